@@ -1,0 +1,19 @@
+#pragma once
+
+#include "win32/types.h"
+
+#define ERROR_SUCCESS 0u
+#define ERROR_FILE_NOT_FOUND 2u
+#define ERROR_NOT_ENOUGH_MEMORY 8u
+#define ERROR_INVALID_PARAMETER 87u
+#define ERROR_NOT_SUPPORTED 50u
+#define ERROR_RESOURCE_TYPE_NOT_FOUND 1813u
+#define ERROR_RESOURCE_NAME_NOT_FOUND 1814u
+#define ERROR_PROC_NOT_FOUND 127u
+#define ERROR_MOD_NOT_FOUND 126u
+#define ERROR_INVALID_HANDLE 6u
+
+extern "C" {
+DWORD WINAPI GetLastError();
+void WINAPI SetLastError(DWORD code);
+}

@@ -1,0 +1,98 @@
+#include "app_core.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "channel.h"
+#include "names.h"
+#include "shell_scripts.h"
+
+namespace kiosque {
+namespace {
+
+std::string json_string(std::string_view text) { return nlohmann::json(std::string(text)).dump(); }
+
+std::string fill(std::string_view script, std::initializer_list<std::pair<std::string_view, std::string>> values) {
+  std::string text(script);
+  for (const auto& [placeholder, value] : values) {
+    for (std::size_t at = text.find(placeholder); at != std::string::npos;
+         at = text.find(placeholder, at + value.size())) {
+      text.replace(at, placeholder.size(), value);
+    }
+  }
+  return text;
+}
+
+// An empty record of scopes; the shell's scoped commands read it.
+struct ScopeRecord {};
+
+}  // namespace
+
+std::unique_ptr<AppCore> make_app_core(Builder builder, orvelane::ApplicationContext context) {
+  auto app = std::make_unique<AppCore>();
+  app->context = std::move(context);
+  app->invokeKey = std::move(builder.invokeKey);
+  app->requestScript = std::move(builder.requestScript);
+  app->commandHandler = std::move(builder.commandHandler);
+  app->setup = std::move(builder.setup);
+  return app;
+}
+
+std::vector<std::string> command_line_arguments() {
+  std::ifstream file("/proc/self/cmdline", std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::vector<std::string> arguments;
+  std::size_t start = 0;
+  while (start < all.size()) {
+    std::size_t end = all.find('\0', start);
+    if (end == std::string::npos) end = all.size();
+    arguments.push_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+  if (arguments.empty()) {
+    char path[4096];
+    ssize_t length = ::readlink("/proc/self/exe", path, sizeof path);
+    arguments.push_back(length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string());
+  }
+  return arguments;
+}
+
+void build_plugins_and_states(AppCore& app) {
+  std::string os_name = json_string(names::kOsName);
+  std::vector<Plugin> core;
+  core.push_back(build_core_plugin("path", fill(scripts::path, {{"__TEMPLATE_sep__", json_string(names::kPathSeparator)},
+                                                               {"__TEMPLATE_delimiter__", json_string(names::kPathDelimiter)}})));
+  core.push_back(build_core_plugin("event", std::string(scripts::event)));
+  core.push_back(build_core_plugin("window", fill(scripts::drag, {{"__TEMPLATE_os_name__", os_name}})));
+  for (const char* name : {"webview", "app", "resources", "image", "menu"}) core.push_back(build_core_plugin(name));
+  for (Plugin& plugin : core) app.plugins.register_plugin(app, std::move(plugin));
+
+  app.states.manage(EnvironmentRecord{command_line_arguments()});
+  app.states.manage(ScopeRecord{});
+  app.states.manage(ChannelDataQueue{});
+
+  app.plugins.register_plugin(app, build_channel_plugin());
+  app.plugins.initialise_all(app);
+}
+
+std::vector<std::string> page_initialisation_scripts(AppCore& app) {
+  const auto& security = app.context.configuration.application.security;
+  std::vector<std::string> scripts;
+  scripts.push_back(fill(scripts::core, {{"__TEMPLATE_pattern__", json_string("brownfield")}}));
+  if (security.freezePrototype) scripts.emplace_back(scripts::freeze_prototype);
+  scripts.push_back(app.requestScript);
+  for (const std::string& name : app.plugins.names()) {
+    app.plugins.with_plugin(name, [&](Plugin* plugin) {
+      if (plugin != nullptr && plugin->pageScript) scripts.push_back(*plugin->pageScript);
+      return 0;
+    });
+  }
+  if (app.context.pluginPageScripts) {
+    for (std::string_view script : *app.context.pluginPageScripts) scripts.emplace_back(script);
+  }
+  return scripts;
+}
+
+}  // namespace kiosque

@@ -1,0 +1,43 @@
+// A request that a page sends through the page bridge, and its answer.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace kiosque {
+
+struct PageRequest {
+  std::string command;
+  nlohmann::json payload;
+  // Request headers by name as the page wrote them; look-ups ignore case.
+  std::map<std::string, std::string> headers;
+  // The key in the message's own field, when the page sent it there.
+  std::optional<std::string> invokeKey;
+  // Where the request comes from: the address of the page that sent it, and
+  // the labels of its window and web view. Set by the shell, never by the page.
+  std::string pageUrl;
+  std::string windowLabel;
+  std::string webviewLabel;
+
+  std::optional<std::string> header(std::string_view name) const;
+};
+
+// What the page's pending call settles with.
+struct Reply {
+  bool ok = false;
+  nlohmann::json value;  // the result, or the rejection text
+
+  static Reply resolve(nlohmann::json value) { return Reply{true, std::move(value)}; }
+  static Reply reject(std::string text) { return Reply{false, std::move(text)}; }
+};
+
+struct AppCore;
+
+// Handles one page request. Nothing when the request is dropped (its key does
+// not match the run's): the page then gets no answer at all.
+std::optional<Reply> handle_page_request(AppCore& app, const PageRequest& request);
+
+}  // namespace kiosque

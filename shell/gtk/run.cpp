@@ -1,0 +1,94 @@
+#include "run.h"
+
+#include <glib-unix.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "shell.h"
+#include "shell/core/fatal_stop.h"
+#include "shell/core/runtime.h"
+#include "shell/core/web_engine_folder.h"
+
+namespace kiosque {
+namespace gtk {
+namespace {
+
+bool on_main_thread() { return ::syscall(SYS_gettid) == ::getpid(); }
+
+// Makes the event loop: on the main thread only, with a display.
+void create_shell_runtime(Shell& shell) {
+  if (!on_main_thread()) {
+    fatal_stop("the kiosque event loop must be created on the main thread");
+  }
+  // No arguments: the command line is never interpreted, by GTK either.
+  if (!gtk_init_check(nullptr, nullptr)) {
+    const char* display = std::getenv("DISPLAY");
+    throw ShellError("event loop", display != nullptr && *display != '\0'
+                                       ? std::string("cannot open display ") + display
+                                       : std::string("no display to open (DISPLAY is not set)"));
+  }
+  // SIGTERM and SIGINT end the loop as a quit message does: exit code 0.
+  for (int signal_number : {SIGTERM, SIGINT}) {
+    g_unix_signal_add(
+        signal_number,
+        [](gpointer data) -> gboolean {
+          static_cast<Shell*>(data)->loop.request_exit(0);
+          return G_SOURCE_REMOVE;
+        },
+        &shell);
+  }
+}
+
+// The loop is ready: windows, web views, the asset provider, the set-up step.
+void set_up(Shell& shell) {
+  AppCore& app = *shell.app;
+  try {
+    for (const orvelane::WindowSettings& window : app.context.configuration.application.windows) {
+      if (window.create) create_window(shell, window);
+    }
+    app.context.assetTable->prepare();
+    app.setup(app);
+  } catch (const ShellError& error) {
+    fatal_stop(std::string("Failed to setup app: ") + error.what());
+  }
+}
+
+[[noreturn]] void run_shell(Shell& shell) {
+  g_idle_add_full(
+      G_PRIORITY_HIGH,
+      [](gpointer data) -> gboolean {
+        auto& ready = *static_cast<Shell*>(data);
+        guarded(ready, [&] { set_up(ready); });
+        return G_SOURCE_REMOVE;
+      },
+      &shell, nullptr);
+  while (!shell.loop.exitRequested) {
+    g_main_context_iteration(nullptr, TRUE);
+  }
+  if (shell.loop.pendingStop) std::rethrow_exception(shell.loop.pendingStop);
+  runtime::exit_process(shell.loop.exitCode);
+}
+
+}  // namespace
+}  // namespace gtk
+
+ShellError run(Builder builder, orvelane::ApplicationContext context) {
+  // The shell lives until the process ends; it is released only when the
+  // build fails.
+  auto shell = std::make_unique<gtk::Shell>();
+  try {
+    shell->app = make_app_core(std::move(builder), std::move(context));
+    apply_fixed_web_engine_folder(shell->app->context.configuration.bundle.windowsPackaging.webEngineInstallMode);
+    gtk::create_shell_runtime(*shell);
+    build_plugins_and_states(*shell->app);
+  } catch (const ShellError& error) {
+    return error;
+  }
+  gtk::Shell& running = *shell.release();
+  gtk::run_shell(running);
+}
+
+}  // namespace kiosque

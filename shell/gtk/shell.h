@@ -1,0 +1,55 @@
+// The GTK backend's pieces, shared between its files.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "shell/core/app_core.h"
+
+namespace kiosque::gtk {
+
+// The event loop's state.
+struct EventLoop {
+  bool exitRequested = false;
+  int exitCode = 0;
+  int openWindows = 0;
+  // A fatal stop raised inside a callback, raised again by the loop.
+  std::exception_ptr pendingStop;
+
+  void request_exit(int code) {
+    exitRequested = true;
+    exitCode = code;
+  }
+};
+
+struct Shell {
+  std::unique_ptr<AppCore> app;
+  EventLoop loop;
+};
+
+// Creates one window with its web view, and navigates it. Throws ShellError.
+void create_window(Shell& shell, const orvelane::WindowSettings& settings);
+
+// The web engine's user-data folder for this configuration.
+std::string web_engine_data_folder(const orvelane::ShellConfiguration& configuration);
+
+// The address that a window's url setting resolves to.
+std::string resolve_window_url(const orvelane::ShellConfiguration& configuration, const orvelane::WindowUrl& url);
+
+// Runs `work` inside a GTK callback: a fatal stop is kept for the loop to
+// raise again, as C frames cannot be unwound.
+template <class F>
+void guarded(Shell& shell, F&& work) noexcept {
+  try {
+    work();
+  } catch (...) {
+    if (!shell.loop.pendingStop) shell.loop.pendingStop = std::current_exception();
+    shell.loop.request_exit(101);
+  }
+}
+
+}  // namespace kiosque::gtk

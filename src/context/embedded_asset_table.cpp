@@ -1,0 +1,1 @@
+#include "embedded_asset_table.h"

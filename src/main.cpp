@@ -1,0 +1,24 @@
+// ORVELANE: a window of its own on the school-management service.
+#include <string>
+
+#include "shell/core/builder.h"
+#include "shell/core/fatal_stop.h"
+#include "shell/core/runtime.h"
+#include "shell/gtk/run.h"
+#include "src/context/embedded_asset_table.h"
+#include "src/startup/context_creation_thread.h"
+
+namespace {
+
+constexpr std::string_view kStartFailure = "ORVELANE n'a pas pu d\u00e9marrer";
+
+void program_main() {
+  kiosque::Builder builder = kiosque::Builder::with_defaults();
+  orvelane::ApplicationContext context = orvelane::create_context_on_thread(orvelane::EmbeddedAssetTable{});
+  kiosque::ShellError error = kiosque::run(std::move(builder), std::move(context));
+  kiosque::fatal_stop(std::string(kStartFailure) + ": " + error.diagnostic());
+}
+
+}  // namespace
+
+int main() { return kiosque::runtime::start(program_main); }

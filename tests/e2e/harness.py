@@ -1,0 +1,205 @@
+"""The real program in a real window: a virtual display with a window manager,
+the program started from the build tree, and a test server on 127.0.0.1."""
+
+import http.server
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+import urllib.parse
+
+BUILD_DIR = os.environ.get("ORVELANE_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
+LOOPBACK_ORIGIN = os.environ.get("ORVELANE_LOOPBACK_ORIGIN", "http://127.0.0.1:47831")
+
+
+def program(name="orvelane-loopback"):
+    return os.path.join(BUILD_DIR, name)
+
+
+def wait_for(condition, timeout=30.0, interval=0.1, what="a condition"):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(interval)
+    raise AssertionError(f"timed out after {timeout} s waiting for {what}")
+
+
+class Display:
+    """Xvfb on a free display number, with openbox as window manager."""
+
+    def __init__(self, width=1920, height=1080, window_manager=True):
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as numbers:
+            self.name = ":" + numbers.readline().strip()
+        self.window_manager = None
+        if window_manager:
+            self.window_manager = subprocess.Popen(["openbox"], env=self.env(), stdout=subprocess.DEVNULL,
+                                                   stderr=subprocess.DEVNULL)
+            wait_for(lambda: "_NET_SUPPORTING_WM_CHECK" in self.run("xprop", "-root", check=False),
+                     what="the window manager")
+
+    def env(self, **extra):
+        env = dict(os.environ)
+        env["DISPLAY"] = self.name
+        env.update(extra)
+        return env
+
+    def run(self, *command, check=True):
+        result = subprocess.run(list(command), env=self.env(), capture_output=True, text=True)
+        if check and result.returncode != 0:
+            raise AssertionError(f"{command} failed: {result.stderr}")
+        return result.stdout
+
+    def windows_named(self, name):
+        out = self.run("xdotool", "search", "--name", f"^{name}$", check=False)
+        return [int(w) for w in out.split()]
+
+    def close(self):
+        for process in (self.window_manager, self.xvfb):
+            if process is not None and process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+
+
+class Program:
+    """The program started on a display, with a data folder of its own."""
+
+    def __init__(self, display, name="orvelane-loopback", env=None, args=()):
+        self.display = display
+        self.data_home = tempfile.mkdtemp(prefix="orvelane-data-")
+        environment = display.env(XDG_DATA_HOME=self.data_home) if display else dict(os.environ)
+        if display is None:
+            environment.pop("DISPLAY", None)
+            environment["XDG_DATA_HOME"] = self.data_home
+        environment.update(env or {})
+        self.stderr_file = tempfile.TemporaryFile()
+        self.process = subprocess.Popen([program(name), *args], env=environment, stdout=subprocess.DEVNULL,
+                                        stderr=self.stderr_file)
+
+    def window(self, timeout=30.0):
+        return wait_for(lambda: self.display.windows_named("ORVELANE"), timeout=timeout,
+                        what="the ORVELANE window")[0]
+
+    def wait(self, timeout=30.0):
+        return self.process.wait(timeout)
+
+    def stderr(self):
+        if self.stderr_file.closed:
+            return ""
+        self.stderr_file.seek(0)
+        return self.stderr_file.read().decode("utf-8", "replace")
+
+    def close_from_window_manager(self, window):
+        """Alt+F4, the window manager's close, as a user would."""
+        self.display.run("xdotool", "windowactivate", "--sync", str(window), check=False)
+        self.display.run("xdotool", "key", "--clearmodifiers", "alt+F4", check=False)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.stderr_file.close()
+        shutil.rmtree(self.data_home, ignore_errors=True)
+
+
+class ServiceServer:
+    """A stand-in for the service on the loopback origin of the test build.
+    `pages` maps a path to (content type, body); every request is recorded, and
+    a page may POST what it found to /report."""
+
+    def __init__(self, pages=None):
+        self.pages = dict(pages or {})
+        self.requests = []
+        self.reports = []
+        self.lock = threading.Lock()
+        server = self
+        parsed = urllib.parse.urlsplit(LOOPBACK_ORIGIN)
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+
+            def do_GET(self):
+                with server.lock:
+                    server.requests.append(self.path)
+                page = server.pages.get(urllib.parse.urlsplit(self.path).path)
+                if page is None:
+                    self.send_response(404)
+                    self.end_headers()
+                    return
+                content_type, body = page
+                data = body.encode("utf-8") if isinstance(body, str) else body
+                self.send_response(200)
+                self.send_header("Content-Type", content_type)
+                self.send_header("Content-Length", str(len(data)))
+                self.send_header("Cache-Control", "no-store")
+                self.end_headers()
+                self.wfile.write(data)
+
+            def do_POST(self):
+                length = int(self.headers.get("Content-Length", "0"))
+                body = self.rfile.read(length).decode("utf-8", "replace")
+                with server.lock:
+                    server.requests.append(self.path)
+                    server.reports.append((self.path, body))
+                self.send_response(204)
+                self.end_headers()
+
+        http.server.ThreadingHTTPServer.allow_reuse_address = True
+        self.httpd = http.server.ThreadingHTTPServer((parsed.hostname, parsed.port), Handler)
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    def requested(self, path):
+        with self.lock:
+            return any(urllib.parse.urlsplit(p).path == path for p in self.requests)
+
+    def wait_for_report(self, path="/report", timeout=60.0):
+        def found():
+            with self.lock:
+                for report_path, body in self.reports:
+                    if report_path == path:
+                        return body
+            return None
+        return wait_for(found, timeout=timeout, what=f"a report at {path}")
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+class DisplayTestCase(unittest.TestCase):
+    """A display for each test; programs and servers are stopped after it."""
+
+    display_size = (1920, 1080)
+
+    def setUp(self):
+        self.display = Display(*self.display_size)
+        self.addCleanup(self.display.close)
+
+    def start(self, name="orvelane-loopback", env=None, args=()):
+        running = Program(self.display, name=name, env=env, args=args)
+        self.addCleanup(running.stop)
+        return running
+
+    def serve(self, pages=None):
+        server = ServiceServer(pages)
+        self.addCleanup(server.close)
+        return server

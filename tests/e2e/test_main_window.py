@@ -1,0 +1,116 @@
+"""The main window as a person meets it."""
+
+import re
+import unittest
+
+from harness import DisplayTestCase, Display, Program, wait_for
+
+
+def geometry(display, window):
+    info = display.run("xwininfo", "-id", str(window))
+    values = {key: int(value) for key, value in re.findall(r"(Absolute upper-left [XY]|Width|Height):\s+(-?\d+)", info)}
+    return values["Absolute upper-left X"], values["Absolute upper-left Y"], values["Width"], values["Height"]
+
+
+def frame_extents(display, window):
+    out = display.run("xprop", "-id", str(window), "_NET_FRAME_EXTENTS")
+    left, right, top, bottom = (int(v) for v in out.split("=")[1].split(","))
+    return left, right, top, bottom
+
+
+def work_area(display):
+    out = display.run("xprop", "-root", "_NET_WORKAREA")
+    return tuple(int(v) for v in out.split("=")[1].split(",")[:4])
+
+
+class MainWindow(DisplayTestCase):
+    def test_window_opens_on_the_service_centred_and_closes_with_zero(self):
+        server = self.serve({"/tarvin/": ("text/html", "<!doctype html><title>t</title><p>service</p>")})
+        program = self.start()
+        window = program.window()
+        wait_for(lambda: server.requested("/tarvin/"), what="the service page to be requested")
+
+        wait_for(lambda: geometry(self.display, window)[2:] == (1280, 820), what="the client area of 1280 x 820")
+        hints = self.display.run("xprop", "-id", str(window), "WM_NORMAL_HINTS")
+        self.assertIn("program specified minimum size: 380 by 600", hints)
+
+        # Centred in the work area: the frame beside the client area counts on
+        # both sides, the frame above it counts, the frame below does not.
+        left, right, top, _ = frame_extents(self.display, window)
+        area_x, area_y, area_width, area_height = work_area(self.display)
+        expected_x = (area_width - (1280 + left + right)) // 2 + area_x + left
+        expected_y = (area_height - (820 + top)) // 2 + area_y + top
+        x, y, _, _ = geometry(self.display, window)
+        self.assertEqual((x, y), (expected_x, expected_y))
+
+        program.close_from_window_manager(window)
+        self.assertEqual(program.wait(), 0)
+
+    def test_window_cannot_be_made_smaller_than_the_minimum(self):
+        self.serve({"/tarvin/": ("text/html", "<p>service</p>")})
+        program = self.start()
+        window = program.window()
+        wait_for(lambda: geometry(self.display, window)[2:] == (1280, 820), what="the first size")
+        self.display.run("xdotool", "windowsize", str(window), "100", "100")
+        wait_for(lambda: geometry(self.display, window)[2:] == (380, 600), what="the minimum size")
+
+    def test_command_line_words_change_nothing(self):
+        server = self.serve({"/tarvin/": ("text/html", "<p>service</p>")})
+        program = self.start(args=("--help", "--url=http://127.0.0.1:1/", "-x"))
+        window = program.window()
+        wait_for(lambda: server.requested("/tarvin/"), what="the service page")
+        wait_for(lambda: geometry(self.display, window)[2:] == (1280, 820), what="the client area")
+
+    def test_sigterm_ends_the_program_with_zero(self):
+        self.serve({"/tarvin/": ("text/html", "<p>service</p>")})
+        program = self.start()
+        program.window()
+        program.process.terminate()
+        self.assertEqual(program.wait(), 0)
+
+
+class ScaledWindow(DisplayTestCase):
+    display_size = (3840, 2400)
+
+    def test_scale_two_doubles_the_physical_client_area(self):
+        self.serve({"/tarvin/": ("text/html", "<p>service</p>")})
+        program = self.start(env={"GDK_SCALE": "2"})
+        window = program.window()
+        wait_for(lambda: geometry(self.display, window)[2:] == (2560, 1640), what="2560 x 1640 physical pixels")
+        hints = self.display.run("xprop", "-id", str(window), "WM_NORMAL_HINTS")
+        self.assertIn("program specified minimum size: 760 by 1200", hints)
+
+
+class FailedStarts(unittest.TestCase):
+    START_FAILURE = "ORVELANE n'a pas pu démarrer: "
+
+    def test_no_display_ends_with_101_and_the_start_failure_line_once(self):
+        program = Program(None, env={"DISPLAY": ""})
+        self.addCleanup(program.stop)
+        self.assertEqual(program.wait(), 101)
+        self.assertEqual(program.stderr().count(self.START_FAILURE), 1)
+
+    def test_unusable_data_folder_is_a_setup_failure(self):
+        display = Display()
+        self.addCleanup(display.close)
+        blocker = Program(display, name="orvelane-loopback")  # only for its temporary folder
+        blocker.stop()
+        program = Program(display, env={"XDG_DATA_HOME": "/proc/orvelane-cannot-be-here"})
+        self.addCleanup(program.stop)
+        self.assertEqual(program.wait(), 101)
+        err = program.stderr()
+        self.assertIn("Failed to setup app: ", err)
+        self.assertNotIn(self.START_FAILURE, err)
+
+    def test_address_without_scheme_stops_before_any_window(self):
+        display = Display()
+        self.addCleanup(display.close)
+        program = Program(display, name="orvelane-noscheme")
+        self.addCleanup(program.stop)
+        self.assertEqual(program.wait(), 101)
+        self.assertIn("stopped at", program.stderr())
+        self.assertEqual(display.windows_named("ORVELANE"), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
