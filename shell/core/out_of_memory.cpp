@@ -1,5 +1,9 @@
 // A failed allocation ends the process at once with the out-of-memory report:
 // there is no unwinding through half-built records and no exit code of ours.
+// AddressSanitizer brings its own allocator, which reports a failed allocation
+// itself; replacing it there would only break its checks.
+#ifndef __SANITIZE_ADDRESS__
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -41,3 +45,5 @@ void* operator new(std::size_t size) { return allocate(size); }
 void* operator new[](std::size_t size) { return allocate(size); }
 void* operator new(std::size_t size, std::align_val_t alignment) { return allocate_aligned(size, alignment); }
 void* operator new[](std::size_t size, std::align_val_t alignment) { return allocate_aligned(size, alignment); }
+
+#endif  // __SANITIZE_ADDRESS__

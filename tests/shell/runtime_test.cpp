@@ -38,6 +38,9 @@ void allocate_too_much() {
 }
 
 TEST(RuntimeDeathTest, FailedAllocationEndsTheProcessWithTheReport) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "AddressSanitizer's allocator reports failed allocations itself";
+#endif
   EXPECT_DEATH(allocate_too_much(), "memory allocation of 4611686018427387904 bytes failed");
 }
 
