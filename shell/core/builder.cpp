@@ -4,6 +4,9 @@
 
 #include <nlohmann/json.hpp>
 #include <windows.h>
+#ifdef _WIN32
+#include "platform/windows/process_prng.h"
+#endif
 
 #include "names.h"
 #include "shell_scripts.h"
