@@ -128,6 +128,8 @@ class ServiceServer:
         self.pages = dict(pages or {})
         self.requests = []
         self.reports = []
+        self.set_cookie = None  # a Set-Cookie value sent with every page
+        self.cookies_seen = []  # the Cookie headers that came in
         self.lock = threading.Lock()
         server = self
         parsed = urllib.parse.urlsplit(LOOPBACK_ORIGIN)
@@ -139,6 +141,8 @@ class ServiceServer:
             def do_GET(self):
                 with server.lock:
                     server.requests.append(self.path)
+                    if self.headers.get("Cookie"):
+                        server.cookies_seen.append(self.headers.get("Cookie"))
                 page = server.pages.get(urllib.parse.urlsplit(self.path).path)
                 if page is None:
                     self.send_response(404)
@@ -150,6 +154,8 @@ class ServiceServer:
                 self.send_header("Content-Type", content_type)
                 self.send_header("Content-Length", str(len(data)))
                 self.send_header("Cache-Control", "no-store")
+                if server.set_cookie:
+                    self.send_header("Set-Cookie", server.set_cookie)
                 self.end_headers()
                 self.wfile.write(data)
 

@@ -1,8 +1,14 @@
 """The main window as a person meets it."""
 
+import os
 import re
+import shutil
+import subprocess
+import tempfile
+import time
 import unittest
 
+import harness
 from harness import DisplayTestCase, Display, Program, wait_for
 
 
@@ -69,6 +75,34 @@ class MainWindow(DisplayTestCase):
         self.assertEqual(program.wait(), 0)
 
 
+class DataFolder(DisplayTestCase):
+    def test_site_data_persists_in_the_identifier_folder_across_runs(self):
+        server = self.serve({"/tarvin/": ("text/html", "<!doctype html><title>t</title><p>service</p>")})
+        # The service stores a cookie, as its login does.
+        server.set_cookie = "session=abc123; Max-Age=3600; Path=/"
+        data_home = self.enterContext_tempdir()
+        first = self.start(env={"XDG_DATA_HOME": data_home})
+        window = first.window()
+        wait_for(lambda: server.requested("/tarvin/"), what="the first visit")
+        time.sleep(1)
+        first.close_from_window_manager(window)
+        self.assertEqual(first.wait(), 0)
+        self.assertEqual(server.cookies_seen, [])
+        self.assertTrue(os.path.isdir(os.path.join(data_home, "app.orvelane.desktop")))
+
+        server.set_cookie = None
+        server.requests.clear()
+        second = self.start(env={"XDG_DATA_HOME": data_home})
+        second.window()
+        wait_for(lambda: server.requested("/tarvin/"), what="the second visit")
+        self.assertIn("session=abc123", server.cookies_seen)
+
+    def enterContext_tempdir(self):
+        folder = tempfile.mkdtemp(prefix="orvelane-home-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        return folder
+
+
 class ScaledWindow(DisplayTestCase):
     display_size = (3840, 2400)
 
@@ -90,11 +124,16 @@ class FailedStarts(unittest.TestCase):
         self.assertEqual(program.wait(), 101)
         self.assertEqual(program.stderr().count(self.START_FAILURE), 1)
 
+    def test_without_standard_error_a_failed_start_still_ends_with_101(self):
+        environment = dict(os.environ)
+        environment.pop("DISPLAY", None)
+        process = subprocess.Popen([harness.program()], env=environment, stdout=subprocess.DEVNULL,
+                                   preexec_fn=lambda: os.close(2))
+        self.assertEqual(process.wait(30), 101)
+
     def test_unusable_data_folder_is_a_setup_failure(self):
         display = Display()
         self.addCleanup(display.close)
-        blocker = Program(display, name="orvelane-loopback")  # only for its temporary folder
-        blocker.stop()
         program = Program(display, env={"XDG_DATA_HOME": "/proc/orvelane-cannot-be-here"})
         self.addCleanup(program.stop)
         self.assertEqual(program.wait(), 101)
