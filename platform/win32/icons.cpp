@@ -174,15 +174,16 @@ std::optional<Picture> decode_dib(std::span<const BYTE> data, const win32::forma
   for (std::uint32_t y = 0; y < height; ++y) {
     for (std::uint32_t x = 0; x < width; ++x) {
       picture.mask[std::size_t{y} * width + x] = static_cast<BYTE>(bit(mask_at, mask_stride, y, x, 1));
-      if (bits == 1) {
-        // Monochrome: the picture goes below the AND mask, as white or black.
-        const BYTE* entry = data.data() + header + 4 * bit(colour_at, colour_stride, y, x, 1);
-        picture.mask[std::size_t{height + y} * width + x] = entry[0] | entry[1] | entry[2] ? 1 : 0;
-      } else if (bits <= 8) {
-        std::uint32_t index = bit(colour_at, colour_stride, y, x, bits);
+      if (bits <= 8) {
+        const std::uint32_t index = bit(colour_at, colour_stride, y, x, bits);
         if (index >= palette) return std::nullopt;
         const BYTE* entry = data.data() + header + 4 * index;
-        picture.colour.insert(picture.colour.end(), {entry[0], entry[1], entry[2], 0});
+        if (bits == 1) {
+          // Monochrome: the picture goes below the AND mask, as white or black.
+          picture.mask[std::size_t{height + y} * width + x] = entry[0] | entry[1] | entry[2] ? 1 : 0;
+        } else {
+          picture.colour.insert(picture.colour.end(), {entry[0], entry[1], entry[2], 0});
+        }
       } else {
         const BYTE* p = data.data() + colour_at + colour_stride * (height - 1 - y) + std::size_t{x} * (bits / 8);
         picture.colour.insert(picture.colour.end(), {p[0], p[1], p[2], bits == 32 ? p[3] : BYTE{0}});
