@@ -14,11 +14,14 @@ function(orvelane_add_asset_table target)
     list(APPEND substitutions --set "${substitution}")
   endforeach()
   file(GLOB_RECURSE inputs CONFIGURE_DEPENDS "${arg_FOLDER}/*")
+  # Rewritten only when the substitutions change, so that a new value (a new
+  # service address) regenerates the table.
+  file(CONFIGURE OUTPUT "${arg_OUTPUT}.substitutions" CONTENT "${arg_SET}\n")
   add_custom_command(
     OUTPUT "${arg_OUTPUT}"
     COMMAND asset_table_generator --folder "${arg_FOLDER}" --output "${arg_OUTPUT}" --name "${arg_NAME}"
             ${substitutions}
-    DEPENDS asset_table_generator ${inputs}
+    DEPENDS asset_table_generator ${inputs} "${arg_OUTPUT}.substitutions"
     COMMENT "Generating the asset table ${target}"
     VERBATIM)
   add_library(${target} OBJECT "${arg_OUTPUT}")

@@ -80,7 +80,11 @@ Options parse_options(int argc, char** argv) {
 bool valid_utf8(const std::string& text) {
   for (std::size_t i = 0; i < text.size();) {
     auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 0;
+    std::size_t length = lead < 0x80            ? 1
+                         : (lead >> 5) == 0x06  ? 2
+                         : (lead >> 4) == 0x0e  ? 3
+                         : (lead >> 3) == 0x1e  ? 4
+                                                : 0;
     if (length == 0 || i + length > text.size()) return false;
     std::uint32_t code = length == 1 ? lead : lead & (0x7f >> length);
     for (std::size_t k = 1; k < length; ++k) {

@@ -107,7 +107,7 @@ void look_up_local_request(GTask* task, gpointer, gpointer data, GCancellable*) 
   const auto& lookup = *static_cast<const LocalLookup*>(data);
   try {
     auto* response = new LocalResponse(serve_local_request(*lookup.shell->app, lookup.address));
-    g_task_return_pointer(task, response, [](gpointer unused) { delete static_cast<LocalResponse*>(unused); });
+    g_task_return_pointer(task, response, [](gpointer done) { delete static_cast<LocalResponse*>(done); });
   } catch (const std::exception& error) {
     g_task_return_new_error(task, G_IO_ERROR, G_IO_ERROR_FAILED, "%s", error.what());
   }
@@ -115,8 +115,8 @@ void look_up_local_request(GTask* task, gpointer, gpointer data, GCancellable*) 
 
 void on_local_request(WebKitURISchemeRequest* request, gpointer data) {
   ObjectPtr<GTask> task(g_task_new(request, nullptr, finish_local_request, nullptr));
-  g_task_set_task_data(task.get(), new LocalLookup{static_cast<Shell*>(data), webkit_uri_scheme_request_get_uri(request)},
-                       [](gpointer lookup) { delete static_cast<LocalLookup*>(lookup); });
+  auto* lookup = new LocalLookup{static_cast<Shell*>(data), webkit_uri_scheme_request_get_uri(request)};
+  g_task_set_task_data(task.get(), lookup, [](gpointer done) { delete static_cast<LocalLookup*>(done); });
   g_task_run_in_thread(task.get(), look_up_local_request);
 }
 

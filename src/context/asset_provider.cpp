@@ -38,7 +38,8 @@ struct DecoderFree {
 // One complete Brotli stream, decoded through fixed buffers. Nothing when the
 // stream is malformed, ends early or is followed by further bytes.
 std::optional<std::vector<std::uint8_t>> decode_stream(std::span<const std::uint8_t> stored) {
-  std::unique_ptr<BrotliDecoderState, DecoderFree> decoder(BrotliDecoderCreateInstance(decoder_allocate, decoder_release, nullptr));
+  std::unique_ptr<BrotliDecoderState, DecoderFree> decoder(
+      BrotliDecoderCreateInstance(decoder_allocate, decoder_release, nullptr));
   if (!decoder) throw std::bad_alloc();
 
   std::vector<std::uint8_t> output;

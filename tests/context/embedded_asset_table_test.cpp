@@ -65,8 +65,8 @@ TEST(StartPageTable, LookupOfIndexHtmlGivesTheWholePage) {
 TEST(StartPageTable, KeysCompareExactly) {
   auto provider = make_asset_provider(test_start_page_assets);
   using namespace std::string_view_literals;
-  for (std::string_view key : {"index.html"sv, "/INDEX.HTML"sv, "/index.htm"sv, "/"sv, ""sv, "/index.html/"sv, "//index.html"sv,
-                               "/index.html "sv, "/index.html\0"sv}) {
+  for (std::string_view key : {"index.html"sv, "/INDEX.HTML"sv, "/index.htm"sv, "/"sv, ""sv, "/index.html/"sv,
+                               "//index.html"sv, "/index.html "sv, "/index.html\0"sv}) {
     EXPECT_FALSE(provider->lookup(key)) << key;
   }
 }
