@@ -1,14 +1,54 @@
-# orvelane_add_program(<name> <service-origin>)
+# orvelane_add_asset_table(<target> FOLDER <dir> OUTPUT <file.cpp> [NAME <symbol>] [SET <NAME=VALUE>...])
+#
+# Generates the embedded asset table of a folder of local pages, with each
+# "@NAME@" in the files replaced by VALUE, into a source file of the build
+# tree, and compiles it as the object library <target>. The table is the
+# constant orvelane::<symbol> (default: embedded_assets).
+function(orvelane_add_asset_table target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "FOLDER;OUTPUT;NAME" "SET")
+  if(NOT arg_NAME)
+    set(arg_NAME embedded_assets)
+  endif()
+  set(substitutions)
+  foreach(substitution IN LISTS arg_SET)
+    list(APPEND substitutions --set "${substitution}")
+  endforeach()
+  file(GLOB_RECURSE inputs CONFIGURE_DEPENDS "${arg_FOLDER}/*")
+  # Rewritten only when the substitutions change, so that a new value (a new
+  # service address) regenerates the table.
+  file(CONFIGURE OUTPUT "${arg_OUTPUT}.substitutions" CONTENT "${arg_SET}\n")
+  add_custom_command(
+    OUTPUT "${arg_OUTPUT}"
+    COMMAND asset_table_generator --folder "${arg_FOLDER}" --output "${arg_OUTPUT}" --name "${arg_NAME}"
+            ${substitutions}
+    DEPENDS asset_table_generator ${inputs} "${arg_OUTPUT}.substitutions"
+    COMMENT "Generating the asset table ${target}"
+    VERBATIM)
+  add_library(${target} OBJECT "${arg_OUTPUT}")
+  target_link_libraries(${target} PRIVATE orvelane_context)
+endfunction()
+
+# orvelane_add_program(<name> <service-origin> [RESOURCES <target>])
 #
 # Builds the program against one service origin. The address that the window
-# opens is the origin followed by "/tarvin/". Only a small generated source
-# differs between programs; the libraries are shared.
+# opens is the origin followed by "/tarvin/"; the local start page names the
+# same address. Only small generated sources differ between programs; the
+# libraries are shared. RESOURCES names the resource table that the program
+# links (tools/CMakeLists.txt), by default the one with the program's icon.
 function(orvelane_add_program name origin)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "RESOURCES" "")
+  if(NOT arg_RESOURCES)
+    set(arg_RESOURCES orvelane_resources)
+  endif()
   set(ORVELANE_SERVICE_ADDRESS "${origin}/tarvin/")
   set(generated "${CMAKE_BINARY_DIR}/programs/${name}")
   configure_file("${PROJECT_SOURCE_DIR}/src/context/service_address.cpp.in"
                  "${generated}/service_address.cpp" @ONLY)
+  orvelane_add_asset_table(${name}_assets FOLDER "${PROJECT_SOURCE_DIR}/www"
+                           OUTPUT "${generated}/embedded_assets.cpp"
+                           SET "ORVELANE_SERVICE_ADDRESS=${ORVELANE_SERVICE_ADDRESS}")
   add_executable(${name} "${PROJECT_SOURCE_DIR}/src/main.cpp" "${generated}/service_address.cpp")
-  target_link_libraries(${name} PRIVATE orvelane_startup orvelane_context kiosque_gtk kiosque_runtime_start)
+  target_link_libraries(${name} PRIVATE ${name}_assets orvelane_startup orvelane_context kiosque_gtk
+                                        kiosque_runtime_start ${arg_RESOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
 endfunction()

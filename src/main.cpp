@@ -14,7 +14,7 @@ constexpr std::string_view kStartFailure = "ORVELANE n'a pas pu d\u00e9marrer";
 
 void program_main() {
   kiosque::Builder builder = kiosque::Builder::with_defaults();
-  orvelane::ApplicationContext context = orvelane::create_context_on_thread(orvelane::EmbeddedAssetTable{});
+  orvelane::ApplicationContext context = orvelane::create_context_on_thread(orvelane::embedded_assets);
   kiosque::ShellError error = kiosque::run(std::move(builder), std::move(context));
   kiosque::fatal_stop(std::string(kStartFailure) + ": " + error.diagnostic());
 }

@@ -32,6 +32,9 @@ extern "C" HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName) {
 }
 
 namespace win32::detail {
+// What GetModuleHandleW(nullptr) gives, for the calls that take the module.
+HMODULE own_module_handle() { return own_module; }
+
 // Each area of the stand-in registers the functions that it exports from
 // kernel32 (see threads.cpp); unknown names are not found.
 FARPROC kernel32_export(std::string_view name);

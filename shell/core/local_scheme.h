@@ -6,6 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "src/context/embedded_asset_table.h"
+#include "src/context/settings.h"
+
 namespace kiosque {
 
 struct AppCore;
@@ -16,7 +19,18 @@ struct LocalResponse {
   std::string body;
 };
 
-// Answers one request for an address under the local app origin.
+// An address in the plain-web form of the local app origin
+// ("http://kiosque.localhost/…") written under the local app base address
+// ("kiosque://localhost/…"); any other address unchanged.
+std::string local_scheme_address(std::string_view address);
+
+// Answers one request for an address under the local app origin from the
+// embedded pages alone: asset keys are looked up in the table and never reach
+// the file system. Safe to call from several threads at once.
+LocalResponse serve_local_asset(const orvelane::AssetProvider& assets, const orvelane::SecuritySettings& security,
+                                std::string_view address);
+
+// The same, with the application's own table and security settings.
 LocalResponse serve_local_request(AppCore& app, std::string_view address);
 
 }  // namespace kiosque

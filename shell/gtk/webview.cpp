@@ -68,26 +68,56 @@ void on_page_message(WebKitUserContentManager*, WebKitJavascriptResult* result, 
   });
 }
 
-void on_local_request(WebKitURISchemeRequest* request, gpointer data) {
-  auto& shell = *static_cast<Shell*>(data);
-  LocalResponse response = serve_local_request(*shell.app, webkit_uri_scheme_request_get_uri(request));
-  auto* body = static_cast<char*>(g_malloc(response.body.size() + 1));
-  std::memcpy(body, response.body.data(), response.body.size());
-  GInputStream* stream =
-      g_memory_input_stream_new_from_data(body, static_cast<gssize>(response.body.size()), g_free);
-  WebKitURISchemeResponse* answer = webkit_uri_scheme_response_new(stream, static_cast<gint64>(response.body.size()));
-  webkit_uri_scheme_response_set_status(answer, static_cast<guint>(response.status), nullptr);
+// A request on the local app scheme: looked up on a worker thread, answered
+// on the main thread, where the web engine wants its requests finished.
+struct LocalLookup {
+  Shell* shell;
+  std::string address;
+};
+
+void finish_local_request(GObject* source, GAsyncResult* result, gpointer) {
+  auto* request = WEBKIT_URI_SCHEME_REQUEST(source);
+  GError* error = nullptr;
+  std::unique_ptr<LocalResponse> response(
+      static_cast<LocalResponse*>(g_task_propagate_pointer(G_TASK(result), &error)));
+  if (!response) {
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  auto* body = static_cast<char*>(g_malloc(response->body.size() + 1));
+  std::memcpy(body, response->body.data(), response->body.size());
+  ObjectPtr<GInputStream> stream(
+      g_memory_input_stream_new_from_data(body, static_cast<gssize>(response->body.size()), g_free));
+  ObjectPtr<WebKitURISchemeResponse> answer(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(response->body.size())));
+  webkit_uri_scheme_response_set_status(answer.get(), static_cast<guint>(response->status), nullptr);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  for (const auto& [name, value] : response.headers) {
+  for (const auto& [name, value] : response->headers) {
     if (g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0) {
-      webkit_uri_scheme_response_set_content_type(answer, value.c_str());
+      webkit_uri_scheme_response_set_content_type(answer.get(), value.c_str());
     }
     soup_message_headers_append(headers, name.c_str(), value.c_str());
   }
-  webkit_uri_scheme_response_set_http_headers(answer, headers);
-  webkit_uri_scheme_request_finish_with_response(request, answer);
-  g_object_unref(answer);
-  g_object_unref(stream);
+  webkit_uri_scheme_response_set_http_headers(answer.get(), headers);
+  webkit_uri_scheme_request_finish_with_response(request, answer.get());
+}
+
+void look_up_local_request(GTask* task, gpointer, gpointer data, GCancellable*) {
+  const auto& lookup = *static_cast<const LocalLookup*>(data);
+  try {
+    auto* response = new LocalResponse(serve_local_request(*lookup.shell->app, lookup.address));
+    g_task_return_pointer(task, response, [](gpointer done) { delete static_cast<LocalResponse*>(done); });
+  } catch (const std::exception& error) {
+    g_task_return_new_error(task, G_IO_ERROR, G_IO_ERROR_FAILED, "%s", error.what());
+  }
+}
+
+void on_local_request(WebKitURISchemeRequest* request, gpointer data) {
+  ObjectPtr<GTask> task(g_task_new(request, nullptr, finish_local_request, nullptr));
+  auto* lookup = new LocalLookup{static_cast<Shell*>(data), webkit_uri_scheme_request_get_uri(request)};
+  g_task_set_task_data(task.get(), lookup, [](gpointer done) { delete static_cast<LocalLookup*>(done); });
+  g_task_run_in_thread(task.get(), look_up_local_request);
 }
 
 WebKitWebContext* make_web_context(Shell& shell) {

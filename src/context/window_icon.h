@@ -13,7 +13,8 @@ struct DefaultWindowIcon {
   std::uint32_t height = 0;
 };
 
-// The icon at the system's large-icon size; nothing on any failure.
+// The icon at the system's large-icon size; nothing on any failure, which is
+// neither reported nor logged: the window then simply has no icon of its own.
 std::optional<DefaultWindowIcon> load_default_window_icon();
 
 }  // namespace orvelane

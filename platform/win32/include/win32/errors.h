@@ -12,6 +12,7 @@
 #define ERROR_PROC_NOT_FOUND 127u
 #define ERROR_MOD_NOT_FOUND 126u
 #define ERROR_INVALID_HANDLE 6u
+#define ERROR_INVALID_DATA 13u
 
 extern "C" {
 DWORD WINAPI GetLastError();

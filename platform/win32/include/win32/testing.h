@@ -1,5 +1,6 @@
 // What tests may steer in the stand-in: any call can be made to fail with a
-// chosen error code. Never used by the program itself.
+// chosen error code. Never used by the program itself. The icon and bitmap
+// calls have more controls of their own in win32/testing_icons.h.
 #pragma once
 
 #include <string_view>
