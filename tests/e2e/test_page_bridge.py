@@ -4,8 +4,9 @@ answered."""
 
 import json
 import unittest
+import urllib.parse
 
-from harness import DisplayTestCase
+from harness import LOOPBACK_ORIGIN, DisplayTestCase
 
 FETCH = "plugin:kiosque-channel|fetch"
 WRONG_KEY = "wrongwrongwrongwrong"
@@ -113,9 +114,7 @@ def acl(command):
 
 
 class PageBridge(DisplayTestCase):
-    def test_every_request_from_a_service_page_gets_its_refusal(self):
-        server = self.serve({"/tarvin/": ("text/html", REQUESTS_PAGE)})
-        program = self.start()
+    def check_requests_page(self, server, program, no_prefix):
         report = json.loads(server.wait_for_report())
         self.assertNotIn("failure", report)
 
@@ -125,7 +124,7 @@ class PageBridge(DisplayTestCase):
         self.assertEqual(report["first"], acl("plugin:window|set_title"))
         self.assertEqual(report["tray"], acl("plugin:tray|set_tooltip"))
         self.assertEqual(report["missing_plugin"], acl("plugin:does-not-exist|run"))
-        self.assertEqual(report["no_prefix"], acl("open_timetable"))
+        self.assertEqual(report["no_prefix"], no_prefix("open_timetable"))
         self.assertEqual(report["fetch_no_header"], refused("missing channel id header"))
         self.assertEqual(report["fetch_bad_header"], refused("missing channel id header"))
         self.assertEqual(report["fetch_too_big"], refused("missing channel id header"))
@@ -134,7 +133,7 @@ class PageBridge(DisplayTestCase):
         # A page cannot put a key of its own in place of the run's.
         self.assertEqual(report["key_in_options_ignored"], acl("plugin:app|version"))
 
-        self.assertEqual(report["after_wrong_key"], acl("after_wrong_key"))
+        self.assertEqual(report["after_wrong_key"], no_prefix("after_wrong_key"))
         self.assertEqual(report["wrong_key"], "pending")
 
         key = report["key"]
@@ -144,6 +143,21 @@ class PageBridge(DisplayTestCase):
         self.assertEqual(len(notices), 2, err)
         self.assertNotIn(key, err)
         self.assertNotIn(WRONG_KEY, err)
+
+    def test_every_request_from_a_service_page_gets_its_refusal(self):
+        server = self.serve({"/tarvin/": ("text/html", REQUESTS_PAGE)})
+        program = self.start()
+        self.check_requests_page(server, program, no_prefix=acl)
+
+    def test_a_page_of_the_local_app_host_gets_the_local_refusals(self):
+        # The local app host under the plain web scheme: *.localhost names
+        # reach the loopback interface, where the test server answers them.
+        port = urllib.parse.urlsplit(LOOPBACK_ORIGIN).port
+        local = f"http://kiosque.localhost:{port}/local/"
+        server = self.serve({"/tarvin/": ("text/html", f"<script>location.href = {json.dumps(local)};</script>"),
+                             "/local/": ("text/html", REQUESTS_PAGE)})
+        program = self.start()
+        self.check_requests_page(server, program, no_prefix=lambda command: refused(f"Command {command} not found"))
 
     def test_a_burst_of_requests_is_answered_in_full(self):
         count = 1000
