@@ -134,17 +134,21 @@ def main():
         print(f"{options.requests} requests per burst, {options.bursts} bursts; resident memory in KiB")
         print(f"{'':>8} {'answered':>9} {'as expected':>12} {'ms':>8} {'program':>9}  web engine processes")
         print(f"{'before':>8} {'':>9} {'':>12} {'':>8} {shell:>9}  {engine}")
-        first = None
+        readings = []
         for burst in range(1, options.bursts + 1):
             server.pages[f"/go{burst}"] = ("text/plain", "go")
             result = json.loads(server.wait_for_report(f"/report/{burst}", timeout=600))
             time.sleep(options.settle)
             shell, engine = memory(program.process.pid)
-            first = first if first is not None else shell
+            readings.append(shell)
             failed |= result["answered"] != options.requests or result["expected"] != options.requests
             print(f"{burst:>8} {result['answered']:>9} {result['expected']:>12} {result['ms']:>8.0f} {shell:>9}  "
                   f"{engine}")
-        print(f"program growth from burst 1 to burst {options.bursts}: {shell - first} KiB")
+        # The program's heap is returned in steps, so a leak shows as a rise of
+        # the lowest readings, not as the difference between two of them.
+        half = max(1, len(readings) // 2)
+        print(f"program after the bursts: lowest {min(readings)} KiB, highest {max(readings)} KiB; lowest of the "
+              f"first half {min(readings[:half])} KiB, of the second half {min(readings[half:] or readings)} KiB")
     finally:
         program.stop()
         server.close()
