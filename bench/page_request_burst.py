@@ -8,7 +8,7 @@ long the burst took, and the resident memory of the program and of the web
 engine's processes before the first burst and after each one, so that growth
 from one burst to the next shows.
 
-    bench/page_request_burst.py [--build build] [--requests 10000] [--bursts 5]
+    bench/page_request_burst.py [--build-dir build] [--requests 10000] [--bursts 5]
 
 It needs the orvelane-loopback program of a build tree (its loopback origin is
 read from the tree's CMakeCache.txt), Xvfb and openbox.
@@ -108,13 +108,13 @@ PAGE = """<!doctype html>
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
+    parser.add_argument("--build-dir", default=os.path.join(ROOT, "build"))
     parser.add_argument("--requests", type=int, default=10000)
     parser.add_argument("--bursts", type=int, default=5)
     parser.add_argument("--settle", type=float, default=3.0, help="seconds of quiet before each reading")
     options = parser.parse_args()
 
-    build_dir = os.path.abspath(options.build)
+    build_dir = os.path.abspath(options.build_dir)
     os.environ["ORVELANE_BUILD_DIR"] = build_dir
     origin = os.environ.get("ORVELANE_LOOPBACK_ORIGIN") or cached_origin(build_dir)
     if origin:

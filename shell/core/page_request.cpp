@@ -1,8 +1,7 @@
 #include "page_request.h"
 
 #include <glib.h>
-#include <strings.h>
-
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -18,6 +17,8 @@ struct ParsedAddress {
 };
 
 std::optional<ParsedAddress> parse_address(std::string_view text) {
+  // A zero byte would cut the text short for the parser; no address has one.
+  if (text.find('\0') != std::string_view::npos) return std::nullopt;
   std::string owned(text);
   std::unique_ptr<GUri, decltype(&g_uri_unref)> uri(g_uri_parse(owned.c_str(), G_URI_FLAGS_NONE, nullptr),
                                                      g_uri_unref);
@@ -28,7 +29,8 @@ std::optional<ParsedAddress> parse_address(std::string_view text) {
 
 // Schemes and host names compare without regard to ASCII case.
 bool same_name(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return g_ascii_tolower(x) == g_ascii_tolower(y); });
 }
 
 bool is_web_scheme(std::string_view scheme) { return same_name(scheme, "http") || same_name(scheme, "https"); }

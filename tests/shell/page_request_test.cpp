@@ -46,7 +46,7 @@ std::string outcome(const std::optional<Reply>& reply) {
 
 TEST(ClassifyOrigin, LocalAndRemotePages) {
   struct Row {
-    const char* address;
+    std::string address;
     bool local;
   };
   const Row rows[] = {
@@ -72,6 +72,7 @@ TEST(ClassifyOrigin, LocalAndRemotePages) {
       {"file:///tmp/index.html", false},
       {"", false},
       {"not an address", false},
+      {std::string("kiosque://localhost\0.evil.fr/", 29), false},
   };
   for (const Row& row : rows) {
     orvelane::RequestOrigin origin = classify_origin(row.address);
