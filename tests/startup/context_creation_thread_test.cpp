@@ -15,6 +15,7 @@
 
 #include "shell/core/fatal_stop.h"
 #include "shell/core/runtime.h"
+#include "tests/support/endless_recursion.h"
 #include "win32/testing.h"
 
 namespace orvelane {
@@ -80,18 +81,8 @@ ApplicationContext slow_builder(EmbeddedAssetTable table) {
   return context;
 }
 
-// Never reached; read at run time so that the compiler keeps the recursion.
-volatile int deepest = -1;
-
-__attribute__((noinline)) int recurse(int depth) {
-  volatile char frame[256];
-  frame[0] = static_cast<char>(depth);
-  if (depth == deepest) return 0;
-  return recurse(depth + 1) + frame[0];
-}
-
 ApplicationContext overflowing_builder(EmbeddedAssetTable) {
-  recurse(0);
+  test_support::recurse_without_end(0);
   throw std::logic_error("unreachable");
 }
 

@@ -6,21 +6,12 @@
 
 #include "shell/core/runtime.h"
 #include "src/startup/context_creation_thread.h"
+#include "tests/support/endless_recursion.h"
 
 namespace {
 
-// Never reached; read at run time so that the compiler keeps the recursion.
-volatile int deepest = -1;
-
-__attribute__((noinline)) int recurse(int depth) {
-  volatile char frame[256];
-  frame[0] = static_cast<char>(depth);
-  if (depth == deepest) return 0;
-  return recurse(depth + 1) + frame[0];
-}
-
 orvelane::ApplicationContext overflow_while_building(orvelane::EmbeddedAssetTable) {
-  recurse(0);
+  test_support::recurse_without_end(0);
   throw std::logic_error("unreachable");
 }
 
@@ -30,7 +21,7 @@ void entry() {
   if (on_context_thread) {
     orvelane::create_context_on_thread(orvelane::EmbeddedAssetTable{}, overflow_while_building);
   } else {
-    recurse(0);
+    test_support::recurse_without_end(0);
   }
 }
 
