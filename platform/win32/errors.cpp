@@ -16,6 +16,7 @@ std::string_view system_message(DWORD code) {
     case ERROR_FILE_NOT_FOUND: return "The system cannot find the file specified.";
     case ERROR_ACCESS_DENIED: return "Access is denied.";
     case ERROR_INVALID_HANDLE: return "The handle is invalid.";
+    case ERROR_INVALID_DATA: return "The data is invalid.";
     case ERROR_NOT_ENOUGH_MEMORY: return "Not enough memory resources are available to process this command.";
     case ERROR_NOT_SUPPORTED: return "The request is not supported.";
     case ERROR_INVALID_PARAMETER: return "The parameter is incorrect.";
