@@ -2,12 +2,13 @@
 
 #include <windows.h>
 
+extern "C" HRESULT WINAPI SetThreadDescription(HANDLE thread, PCWSTR description);
+
 namespace win32::detail {
 
-// The kernel32 functions that the program looks up at run time. Threads add
-// SetThreadDescription here.
+// The kernel32 functions that the program looks up at run time.
 FARPROC kernel32_export(std::string_view name) {
-  (void)name;
+  if (name == "SetThreadDescription") return reinterpret_cast<FARPROC>(&SetThreadDescription);
   return nullptr;
 }
 

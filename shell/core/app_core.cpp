@@ -28,6 +28,15 @@ std::string fill(std::string_view script, std::initializer_list<std::pair<std::s
 // An empty record of scopes; the shell's scoped commands read it.
 struct ScopeRecord {};
 
+// The name under which pages learn the pattern of the page bridge.
+std::string_view script_pattern_name(orvelane::ScriptPattern pattern) {
+  switch (pattern) {
+    case orvelane::ScriptPattern::brownfield:
+      return "brownfield";
+  }
+  return "brownfield";
+}
+
 }  // namespace
 
 std::unique_ptr<AppCore> make_app_core(Builder builder, orvelane::ApplicationContext context) {
@@ -80,7 +89,7 @@ void build_plugins_and_states(AppCore& app) {
 std::vector<std::string> page_initialisation_scripts(AppCore& app) {
   const auto& security = app.context.configuration.application.security;
   std::vector<std::string> scripts;
-  scripts.push_back(fill(scripts::core, {{"__TEMPLATE_pattern__", json_string("brownfield")}}));
+  scripts.push_back(fill(scripts::core, {{"__TEMPLATE_pattern__", json_string(script_pattern_name(security.scriptPattern))}}));
   if (security.freezePrototype) scripts.emplace_back(scripts::freeze_prototype);
   scripts.push_back(app.requestScript);
   for (const std::string& name : app.plugins.names()) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime.h"
 #include "threads.h"
 
 namespace kiosque {
@@ -29,27 +30,14 @@ bool backtrace_wanted() {
   return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
 }
 
-// One write for the whole report; a process without standard error loses the
-// text but not its exit code.
-void write_stderr(const std::string& text) {
-  const char* data = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    ssize_t written = ::write(STDERR_FILENO, data, left);
-    if (written <= 0) return;
-    data += written;
-    left -= static_cast<std::size_t>(written);
-  }
-}
-
 }  // namespace
 
 void fatal_stop(std::string message, std::source_location location) {
-  write_stderr(fatal_stop_report(threads::current_name(), message, location));
+  runtime::write_stderr(fatal_stop_report(threads::current_name(), message, location));
   if (backtrace_wanted()) {
     void* frames[64];
     int count = ::backtrace(frames, 64);
-    write_stderr("stack backtrace:\n");
+    runtime::write_stderr("stack backtrace:\n");
     ::backtrace_symbols_fd(frames, count, STDERR_FILENO);
   }
   throw FatalStop(std::move(message), location);

@@ -3,9 +3,13 @@
 
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
+
+#include "src/context/permission_authority.h"
 
 namespace kiosque {
 
@@ -35,6 +39,21 @@ struct Reply {
 };
 
 struct AppCore;
+
+// Where a request comes from, by the address of the page that sent it: local
+// for the local app origin (also under the plain and the secure web scheme),
+// for the shell's base address, and for "<scheme>.localhost" under the web
+// schemes when the shell serves that scheme; remote for every other page.
+orvelane::RequestOrigin classify_origin(std::string_view page_url);
+orvelane::RequestOrigin classify_origin(std::string_view page_url, std::span<const std::string_view> served_schemes);
+
+// "plugin:NAME|COMMAND": the plug-in's name, and its own command up to any
+// further "|" (empty when there is no "|").
+struct PluginCommand {
+  std::string_view plugin;
+  std::string_view command;
+};
+std::optional<PluginCommand> parse_plugin_command(std::string_view text);
 
 // Handles one page request. Nothing when the request is dropped (its key does
 // not match the run's): the page then gets no answer at all.

@@ -2,12 +2,22 @@
 // program's entry runs and after the last of its work.
 #pragma once
 
+#include <string_view>
+
 namespace kiosque::runtime {
+
+// The stack kept back on each thread of ours for reporting a stack overflow.
+inline constexpr unsigned long kOverflowStackReserve = 0x5000;
 
 // Runs the program's entry on the process's first thread, registered as
 // "main", inside a catch-all: a fatal stop that leaves the entry makes the exit
 // code 101. Runs the at-exit clean-up once and returns the exit code.
 int start(void (*entry)());
+
+// Writes the text to standard error with one write, as long as the system
+// takes it whole. A process without standard error loses the text; that is
+// not an error.
+void write_stderr(std::string_view text);
 
 // Flushes standard output, once per process whoever calls it.
 void at_exit_cleanup();
@@ -16,9 +26,18 @@ void at_exit_cleanup();
 // destructors do not run: the web engine's objects are not torn down.
 [[noreturn]] void exit_process(int code);
 
-// Installs the report for a thread that overflows its stack, and keeps stack
-// back on the calling thread for that report.
+// Installs, once per process, the handler that reports a thread that overflows
+// its stack: "thread '<name>' has overflowed its stack" on standard error, then
+// an abnormal end. Only a fault in the guard page of a registered thread's
+// stack counts; any other fault goes to the handler that was there before.
 void install_stack_overflow_handler();
+
+// Keeps kOverflowStackReserve bytes back on the calling thread, on which the
+// report can still be written once the thread's own stack is exhausted.
 void reserve_overflow_stack();
+
+// Records the calling thread's stack and the name to report for it; called by
+// threads::set_current. `name` must outlive the thread's registration.
+void note_current_thread_stack(const char* name);
 
 }  // namespace kiosque::runtime

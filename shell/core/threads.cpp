@@ -2,18 +2,33 @@
 
 #include <atomic>
 
+#include "runtime.h"
+
 namespace kiosque::threads {
 namespace {
 std::atomic<std::uint64_t> counter{0};
-thread_local ThreadRecord current;
+thread_local std::shared_ptr<const ThreadRecord> current;
+thread_local std::uint32_t current_id = 0;
 }  // namespace
 
 std::uint64_t next_thread_number() { return counter.fetch_add(1, std::memory_order_relaxed) + 1; }
 
-void set_current(ThreadRecord record) { current = std::move(record); }
+std::shared_ptr<const ThreadRecord> make_record(std::string name) {
+  return std::make_shared<const ThreadRecord>(ThreadRecord{std::move(name), next_thread_number()});
+}
 
-std::string current_name() { return current.name.empty() ? std::string("<unnamed>") : current.name; }
+void set_current(std::shared_ptr<const ThreadRecord> record, std::uint32_t system_id) {
+  current = std::move(record);
+  current_id = system_id;
+  runtime::note_current_thread_stack(current ? current->name.c_str() : nullptr);
+}
 
-std::uint64_t current_number() { return current.number; }
+std::string current_name() {
+  return current && !current->name.empty() ? current->name : std::string("<unnamed>");
+}
+
+std::uint64_t current_number() { return current ? current->number : 0; }
+
+std::uint32_t current_system_id() { return current_id; }
 
 }  // namespace kiosque::threads

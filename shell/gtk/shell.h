@@ -34,12 +34,6 @@ struct Shell {
 // Creates one window with its web view, and navigates it. Throws ShellError.
 void create_window(Shell& shell, const orvelane::WindowSettings& settings);
 
-// The web engine's user-data folder for this configuration.
-std::string web_engine_data_folder(const orvelane::ShellConfiguration& configuration);
-
-// The address that a window's url setting resolves to.
-std::string resolve_window_url(const orvelane::ShellConfiguration& configuration, const orvelane::WindowUrl& url);
-
 // Runs `work` inside a GTK callback: a fatal stop is kept for the loop to
 // raise again, as C frames cannot be unwound.
 template <class F>

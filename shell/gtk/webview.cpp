@@ -5,10 +5,12 @@
 
 #include "gobject.h"
 #include "shell.h"
+#include "shell/core/app_directories.h"
 #include "shell/core/local_scheme.h"
 #include "shell/core/names.h"
 #include "shell/core/page_request.h"
 #include "shell/core/shell_error.h"
+#include "shell/core/window_url.h"
 
 namespace kiosque::gtk {
 namespace {
@@ -121,7 +123,12 @@ void on_local_request(WebKitURISchemeRequest* request, gpointer data) {
 }
 
 WebKitWebContext* make_web_context(Shell& shell) {
-  std::string folder = web_engine_data_folder(shell.app->context.configuration);
+  std::string folder;
+  try {
+    folder = web_engine_data_folder(shell.app->context.configuration, user_base_directories());
+  } catch (const AppDirectoriesError& error) {
+    throw ShellError("web view", error.what());
+  }
   if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) {
     throw ShellError("web view", "cannot create the web engine's data folder " + folder + ": " +
                                      std::strerror(errno));
@@ -143,28 +150,6 @@ WebKitWebContext* make_web_context(Shell& shell) {
 }
 
 }  // namespace
-
-std::string web_engine_data_folder(const orvelane::ShellConfiguration& configuration) {
-  const char* xdg = g_getenv("XDG_DATA_HOME");
-  CharPtr base(xdg != nullptr && g_path_is_absolute(xdg)
-                   ? g_strdup(xdg)
-                   : g_build_filename(g_get_home_dir(), ".local", "share", nullptr));
-  CharPtr folder(g_build_filename(base.get(), configuration.identifier.c_str(), nullptr));
-  return folder.get();
-}
-
-std::string resolve_window_url(const orvelane::ShellConfiguration&, const orvelane::WindowUrl& url) {
-  switch (url.kind) {
-    case orvelane::WindowUrl::Kind::external:
-    case orvelane::WindowUrl::Kind::custom:
-      return url.value;
-    case orvelane::WindowUrl::Kind::app:
-      break;
-  }
-  std::string path = url.value;
-  while (!path.empty() && path.front() == '/') path.erase(0, 1);
-  return std::string(names::kLocalBase) + "/" + path;
-}
 
 void attach_web_view(Shell& shell, GtkWindow* window, const orvelane::WindowSettings& settings) {
   // One web context for all windows of the run.

@@ -6,9 +6,15 @@
   const kiosque = (window.__KIOSQUE__ = window.__KIOSQUE__ || {});
 
   // Registers a function under a fresh random name that the shell can call.
+  // A name in use is never taken again: with thousands of calls pending, a
+  // clash would leave one of them unanswered.
   function transformCallback(callback, once) {
-    const id = window.crypto.getRandomValues(new Uint32Array(1))[0];
-    const name = `_${id}`;
+    let id;
+    let name;
+    do {
+      id = window.crypto.getRandomValues(new Uint32Array(1))[0];
+      name = `_${id}`;
+    } while (Object.prototype.hasOwnProperty.call(window, name));
     Object.defineProperty(window, name, {
       value: (result) => {
         if (once) Reflect.deleteProperty(window, name);

@@ -8,16 +8,34 @@
   const invokeKey = __TEMPLATE_invoke_key__;
   const internals = window.__KIOSQUE_INTERNALS__;
 
+  const invokeKeyHeader = 'Kiosque-Invoke-Key';
+
   function invoke(cmd, args = {}, options = {}) {
     return new Promise((resolve, reject) => {
-      const callback = internals.transformCallback((result) => resolve(result), true);
-      const error = internals.transformCallback((failure) => reject(failure), true);
+      // The shell answers through one of the two; the other goes with it.
+      const forget = (id) => Reflect.deleteProperty(window, `_${id}`);
+      const callback = internals.transformCallback((result) => {
+        forget(error);
+        resolve(result);
+      }, true);
+      const error = internals.transformCallback((failure) => {
+        forget(callback);
+        reject(failure);
+      }, true);
       const headers = {};
       const given = (options && options.headers) || {};
       const entries = given instanceof Headers ? Array.from(given.entries()) : Object.entries(given);
-      for (const [name, value] of entries) headers[name] = String(value);
-      headers['Kiosque-Invoke-Key'] = invokeKey;
-      internals.postMessage({ cmd, callback, error, payload: args, options: { headers } });
+      for (const [name, value] of entries) {
+        if (String(name).toLowerCase() !== invokeKeyHeader.toLowerCase()) headers[name] = String(value);
+      }
+      headers[invokeKeyHeader] = invokeKey;
+      try {
+        internals.postMessage({ cmd, callback, error, payload: args, options: { headers } });
+      } catch (failure) {
+        forget(callback);
+        forget(error);
+        throw failure;
+      }
     });
   }
 

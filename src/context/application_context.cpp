@@ -38,7 +38,15 @@ SecuritySettings security_settings() {
 BundleSettings bundle_settings() {
   BundleSettings bundle;
   bundle.iconFiles = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.ico"};
-  bundle.windowsPackaging.webEngineInstallMode = DownloadBootstrapper{true};
+  bundle.windowsPackaging.webEngineInstallMode = DownloadBootstrapper{.silent = true};
+  bundle.linuxPackaging.rpm.release = "1";
+  bundle.macosPackaging.minimumSystemVersion = "10.13";
+  bundle.macosPackaging.hardenedRuntime = true;
+  bundle.macosPackaging.dmg.windowSize = Size{660, 400};
+  bundle.macosPackaging.dmg.appPosition = Position{180, 170};
+  bundle.macosPackaging.dmg.applicationFolderPosition = Position{480, 170};
+  bundle.iosPackaging.minimumSystemVersion = "15.0";
+  bundle.androidPackaging.minSdkVersion = 24;
   return bundle;
 }
 
@@ -62,10 +70,17 @@ ApplicationContext build_application_context(EmbeddedAssetTable table, const Con
   ApplicationSettings application;
   application.security = security_settings();
   application.windows.push_back(std::move(window));
+  application.trayIcon.reset();
+  application.appDirectoriesOverride.reset();
+  application.macosPrivateApi = false;
+  application.withGlobalShell = false;
+  application.enableGtkApplicationId = false;
 
   // 4. The build section.
   BuildSettings build;
   build.frontendSource = FolderPath{std::string(kFrontendFolder)};
+  build.removeUnusedCommands = false;
+  build.compressAssets = true;
 
   // 5. The bundle section.
   BundleSettings bundle = bundle_settings();

@@ -92,10 +92,21 @@ struct TrayIconSettings {
   bool operator==(const TrayIconSettings&) const = default;
 };
 
+// A folder of its own for some kinds of per-application data; a kind left
+// absent keeps its usual folder.
+struct AppDirectoriesPerKind {
+  std::optional<std::string> data;       // data that follows the user
+  std::optional<std::string> localData;  // data kept on this computer: the web engine's user-data folder
+  std::optional<std::string> cache;
+  std::optional<std::string> config;
+  std::optional<std::string> log;
+  bool operator==(const AppDirectoriesPerKind&) const = default;
+};
+
 // Where the shell keeps per-application data instead of the user's folders:
-// one base folder for every kind, or a folder per kind ("data", "cache", ...),
-// in which base-directory variables such as "$LOCALDATA" are expanded.
-using AppDirectoriesOverride = std::variant<std::string, std::map<std::string, std::string>>;
+// one folder for every kind, or a folder per kind. Either form may use the
+// base-directory variables $HOME, $DATA, $LOCALDATA, $CACHE, $CONFIG and $TEMP.
+using AppDirectoriesOverride = std::variant<std::string, AppDirectoriesPerKind>;
 
 struct ApplicationSettings {
   std::vector<WindowSettings> windows;
@@ -146,7 +157,7 @@ struct BuildSettings {
   std::optional<std::vector<std::string>> features;
   std::vector<std::string> additionalWatchFolders;
   bool removeUnusedCommands = false;
-  bool compressAssets = true;
+  bool compressAssets = false;
   bool operator==(const BuildSettings&) const = default;
 };
 
@@ -156,15 +167,15 @@ struct SkipInstall {
   bool operator==(const SkipInstall&) const = default;
 };
 struct DownloadBootstrapper {
-  bool silent = true;
+  bool silent = false;
   bool operator==(const DownloadBootstrapper&) const = default;
 };
 struct EmbeddedBootstrapper {
-  bool silent = true;
+  bool silent = false;
   bool operator==(const EmbeddedBootstrapper&) const = default;
 };
 struct OfflineInstaller {
-  bool silent = true;
+  bool silent = false;
   bool operator==(const OfflineInstaller&) const = default;
 };
 struct FixedRuntimeFolder {
@@ -186,14 +197,14 @@ struct Position {
 };
 
 struct WindowsBundle {
-  WebEngineInstallMode webEngineInstallMode = DownloadBootstrapper{true};
+  WebEngineInstallMode webEngineInstallMode = SkipInstall{};
   std::optional<std::string> certificateThumbprint;
   std::optional<std::string> timestampUrl;
-  bool allowDowngrades = true;
+  bool allowDowngrades = false;
   bool operator==(const WindowsBundle&) const = default;
 };
 struct RpmBundle {
-  std::string release = "1";
+  std::optional<std::string> release;
   bool operator==(const RpmBundle&) const = default;
 };
 struct LinuxBundle {
@@ -201,23 +212,23 @@ struct LinuxBundle {
   bool operator==(const LinuxBundle&) const = default;
 };
 struct DiskImageBundle {
-  Size windowSize{660, 400};
-  Position appPosition{180, 170};
-  Position applicationFolderPosition{480, 170};
+  std::optional<Size> windowSize;
+  std::optional<Position> appPosition;
+  std::optional<Position> applicationFolderPosition;
   bool operator==(const DiskImageBundle&) const = default;
 };
 struct MacosBundle {
-  std::string minimumSystemVersion = "10.13";
-  bool hardenedRuntime = true;
+  std::optional<std::string> minimumSystemVersion;
+  bool hardenedRuntime = false;
   DiskImageBundle dmg;
   bool operator==(const MacosBundle&) const = default;
 };
 struct IosBundle {
-  std::string minimumSystemVersion = "15.0";
+  std::optional<std::string> minimumSystemVersion;
   bool operator==(const IosBundle&) const = default;
 };
 struct AndroidBundle {
-  std::uint32_t minSdkVersion = 24;
+  std::optional<std::uint32_t> minSdkVersion;
   bool operator==(const AndroidBundle&) const = default;
 };
 

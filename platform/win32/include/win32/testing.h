@@ -14,6 +14,10 @@ void fail(std::string_view call, DWORD error, int times = 1);
 // Forgets every pending failure.
 void reset();
 
+// How many thread handles CreateThread has given out and CloseHandle has not
+// yet closed.
+int open_thread_handles();
+
 }  // namespace win32::testing
 
 namespace win32::detail {

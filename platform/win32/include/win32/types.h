@@ -25,6 +25,7 @@ using LPCWSTR = const WCHAR*;
 using PCWSTR = const WCHAR*;
 using LPCSTR = const char*;
 using LPVOID = void*;
+using LPCVOID = const void*;
 using HANDLE = void*;
 
 // Distinct handle types, as the real headers declare them.
@@ -54,3 +55,6 @@ using FARPROC = void (*)();
 #define FAILED(hr) (static_cast<HRESULT>(hr) < 0)
 #define S_OK (static_cast<HRESULT>(0))
 #define E_FAIL (static_cast<HRESULT>(0x80004005u))
+#define E_INVALIDARG (static_cast<HRESULT>(0x80070057u))
+#define HRESULT_FROM_WIN32(code) \
+  ((code) == 0 ? S_OK : static_cast<HRESULT>(0x80070000u | (static_cast<DWORD>(code) & 0xFFFFu)))

@@ -1,0 +1,173 @@
+"""The page bridge as a service page meets it: every request that the page
+sends is refused with its exact text, and one with a wrong key is never
+answered."""
+
+import json
+import unittest
+import urllib.parse
+
+from harness import LOOPBACK_ORIGIN, DisplayTestCase
+
+FETCH = "plugin:kiosque-channel|fetch"
+WRONG_KEY = "wrongwrongwrongwrong"
+
+# Sends each kind of request, waits for the answers and POSTs them to /report.
+REQUESTS_PAGE = """<!doctype html>
+<meta charset="utf-8"><title>bridge</title>
+<script>
+(async () => {
+  const report = {};
+  try {
+    const bridge = window.__KIOSQUE__;
+    const internals = window.__KIOSQUE_INTERNALS__;
+    const settle = (promise) => promise.then((value) => ({ ok: true, value }), (value) => ({ ok: false, value }));
+
+    // What the other page scripts left on the page.
+    report.path = bridge.path;
+    report.unregisterListener = typeof window.__KIOSQUE_EVENT_PLUGIN_INTERNALS__.unregisterListener;
+
+    // The real key, as the bridge sends it, so that the test can look for it
+    // where it must not be.
+    const stringify = JSON.stringify;
+    JSON.stringify = (value, ...rest) => {
+      if (value && value.options && value.options.headers) report.key = value.options.headers['Kiosque-Invoke-Key'];
+      return stringify(value, ...rest);
+    };
+    report.first = await settle(bridge.invoke('plugin:window|set_title', { title: 'x' }));
+    JSON.stringify = stringify;
+
+    const cases = {
+      tray: ['plugin:tray|set_tooltip', {}],
+      missing_plugin: ['plugin:does-not-exist|run', {}],
+      no_prefix: ['open_timetable', { day: 1 }],
+      fetch_no_header: ['%(fetch)s', {}],
+      fetch_bad_header: ['%(fetch)s', {}, { headers: { 'Kiosque-Channel-Id': 'douze' } }],
+      fetch_too_big: ['%(fetch)s', {}, { headers: { 'Kiosque-Channel-Id': '4294967296' } }],
+      fetch_number: ['%(fetch)s', {}, { headers: { 'Kiosque-Channel-Id': '12' } }],
+      fetch_number_headers_object: ['%(fetch)s', {}, { headers: new Headers({ 'Kiosque-Channel-Id': '12' }) }],
+      key_in_options_ignored: ['plugin:app|version', {}, { headers: { 'kiosque-invoke-key': 'x' } }],
+    };
+    const names = Object.keys(cases);
+    const answers = await Promise.all(names.map((name) => settle(bridge.invoke(...cases[name]))));
+    names.forEach((name, i) => { report[name] = answers[i]; });
+
+    // Requests with a wrong key, straight to the message handler: by header,
+    // and by the key field.
+    report.wrong_key = 'pending';
+    const answered = (how) => () => { report.wrong_key = how; };
+    for (const keyed of [{ options: { headers: { 'Kiosque-Invoke-Key': '%(wrong)s' } } },
+                         { invokeKey: '%(wrong)s', options: { headers: {} } }]) {
+      window.webkit.messageHandlers.kiosque.postMessage(JSON.stringify(Object.assign({
+        cmd: 'plugin:window|set_title',
+        callback: internals.transformCallback(answered('resolved'), true),
+        error: internals.transformCallback(answered('rejected'), true),
+        payload: {},
+      }, keyed)));
+    }
+    // The shell takes messages in order: once a later request is answered,
+    // the wrong-key ones have been handled. Wait a little more all the same.
+    report.after_wrong_key = await settle(bridge.invoke('after_wrong_key'));
+    await new Promise((done) => setTimeout(done, 1500));
+  } catch (failure) {
+    report.failure = String(failure && failure.stack || failure);
+  }
+  await fetch('/report', { method: 'POST', body: JSON.stringify(report) });
+})();
+</script>
+<p>bridge</p>
+""" % {"fetch": FETCH, "wrong": WRONG_KEY}
+
+# Sends a burst of requests at once and POSTs how many came back as expected.
+BURST_PAGE = """<!doctype html>
+<meta charset="utf-8"><title>burst</title>
+<script>
+(async () => {
+  const count = %(count)d;
+  const report = { count, answered: 0, expected: 0, mismatches: [] };
+  try {
+    const calls = [];
+    for (let i = 0; i < count; i++) {
+      const command = i %% 2 ? `plugin:burst|call_${i}` : `burst_${i}`;
+      calls.push(window.__KIOSQUE__.invoke(command, { i }).then(
+        (value) => ({ command, ok: true, value }), (value) => ({ command, ok: false, value })));
+    }
+    for (const answer of await Promise.all(calls)) {
+      report.answered += 1;
+      if (!answer.ok && answer.value === `Command ${answer.command} not allowed by ACL`) report.expected += 1;
+      else if (report.mismatches.length < 5) report.mismatches.push(answer);
+    }
+  } catch (failure) {
+    report.failure = String(failure && failure.stack || failure);
+  }
+  await fetch('/report', { method: 'POST', body: JSON.stringify(report) });
+})();
+</script>
+"""
+
+
+def refused(text):
+    return {"ok": False, "value": text}
+
+
+def acl(command):
+    return refused(f"Command {command} not allowed by ACL")
+
+
+class PageBridge(DisplayTestCase):
+    def check_requests_page(self, server, program, no_prefix):
+        report = json.loads(server.wait_for_report())
+        self.assertNotIn("failure", report)
+
+        self.assertEqual(report["path"], {"sep": "/", "delimiter": ":"})
+        self.assertEqual(report["unregisterListener"], "function")
+
+        self.assertEqual(report["first"], acl("plugin:window|set_title"))
+        self.assertEqual(report["tray"], acl("plugin:tray|set_tooltip"))
+        self.assertEqual(report["missing_plugin"], acl("plugin:does-not-exist|run"))
+        self.assertEqual(report["no_prefix"], no_prefix("open_timetable"))
+        self.assertEqual(report["fetch_no_header"], refused("missing channel id header"))
+        self.assertEqual(report["fetch_bad_header"], refused("missing channel id header"))
+        self.assertEqual(report["fetch_too_big"], refused("missing channel id header"))
+        self.assertEqual(report["fetch_number"], refused("data not found"))
+        self.assertEqual(report["fetch_number_headers_object"], refused("data not found"))
+        # A page cannot put a key of its own in place of the run's.
+        self.assertEqual(report["key_in_options_ignored"], acl("plugin:app|version"))
+
+        self.assertEqual(report["after_wrong_key"], no_prefix("after_wrong_key"))
+        self.assertEqual(report["wrong_key"], "pending")
+
+        key = report["key"]
+        self.assertEqual(len(key), 20)
+        err = program.stderr()
+        notices = [line for line in err.splitlines() if "invoke key" in line]
+        self.assertEqual(len(notices), 2, err)
+        self.assertNotIn(key, err)
+        self.assertNotIn(WRONG_KEY, err)
+
+    def test_every_request_from_a_service_page_gets_its_refusal(self):
+        server = self.serve({"/tarvin/": ("text/html", REQUESTS_PAGE)})
+        program = self.start()
+        self.check_requests_page(server, program, no_prefix=acl)
+
+    def test_a_page_of_the_local_app_host_gets_the_local_refusals(self):
+        # The local app host under the plain web scheme: *.localhost names
+        # reach the loopback interface, where the test server answers them.
+        port = urllib.parse.urlsplit(LOOPBACK_ORIGIN).port
+        local = f"http://kiosque.localhost:{port}/local/"
+        server = self.serve({"/tarvin/": ("text/html", f"<script>location.href = {json.dumps(local)};</script>"),
+                             "/local/": ("text/html", REQUESTS_PAGE)})
+        program = self.start()
+        self.check_requests_page(server, program, no_prefix=lambda command: refused(f"Command {command} not found"))
+
+    def test_a_burst_of_requests_is_answered_in_full(self):
+        count = 1000
+        server = self.serve({"/tarvin/": ("text/html", BURST_PAGE % {"count": count})})
+        self.start()
+        report = json.loads(server.wait_for_report(timeout=120))
+        self.assertNotIn("failure", report)
+        self.assertEqual(report["mismatches"], [])
+        self.assertEqual((report["answered"], report["expected"]), (count, count))
+
+
+if __name__ == "__main__":
+    unittest.main()
