@@ -1,7 +1,11 @@
 #include "fatal_stop.h"
 
-#include <execinfo.h>
 #include <unistd.h>
+// Windows has no execinfo: a report there comes without a back trace.
+#if __has_include(<execinfo.h>)
+#include <execinfo.h>
+#define KIOSQUE_HAS_BACKTRACE 1
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -25,21 +29,22 @@ std::string fatal_stop_report(const std::string& thread_name, const std::string&
 namespace {
 
 // KIOSQUE_BACKTRACE asks for a back trace, as any value other than "0".
-bool backtrace_wanted() {
+void write_backtrace_if_wanted() {
+#ifdef KIOSQUE_HAS_BACKTRACE
   const char* value = std::getenv("KIOSQUE_BACKTRACE");
-  return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
+  if (value == nullptr || *value == '\0' || std::strcmp(value, "0") == 0) return;
+  void* frames[64];
+  int count = ::backtrace(frames, 64);
+  runtime::write_stderr("stack backtrace:\n");
+  ::backtrace_symbols_fd(frames, count, STDERR_FILENO);
+#endif
 }
 
 }  // namespace
 
 void fatal_stop(std::string message, std::source_location location) {
   runtime::write_stderr(fatal_stop_report(threads::current_name(), message, location));
-  if (backtrace_wanted()) {
-    void* frames[64];
-    int count = ::backtrace(frames, 64);
-    runtime::write_stderr("stack backtrace:\n");
-    ::backtrace_symbols_fd(frames, count, STDERR_FILENO);
-  }
+  write_backtrace_if_wanted();
   throw FatalStop(std::move(message), location);
 }
 
