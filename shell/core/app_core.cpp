@@ -7,23 +7,11 @@
 
 #include "channel.h"
 #include "names.h"
+#include "script_template.h"
 #include "shell_scripts.h"
 
 namespace kiosque {
 namespace {
-
-std::string json_string(std::string_view text) { return nlohmann::json(std::string(text)).dump(); }
-
-std::string fill(std::string_view script, std::initializer_list<std::pair<std::string_view, std::string>> values) {
-  std::string text(script);
-  for (const auto& [placeholder, value] : values) {
-    for (std::size_t at = text.find(placeholder); at != std::string::npos;
-         at = text.find(placeholder, at + value.size())) {
-      text.replace(at, placeholder.size(), value);
-    }
-  }
-  return text;
-}
 
 // An empty record of scopes; the shell's scoped commands read it.
 struct ScopeRecord {};
@@ -71,10 +59,10 @@ std::vector<std::string> command_line_arguments() {
 void build_plugins_and_states(AppCore& app) {
   std::string os_name = json_string(names::kOsName);
   std::vector<Plugin> core;
-  core.push_back(build_core_plugin("path", fill(scripts::path, {{"__TEMPLATE_sep__", json_string(names::kPathSeparator)},
+  core.push_back(build_core_plugin("path", fill_template(scripts::path, {{"__TEMPLATE_sep__", json_string(names::kPathSeparator)},
                                                                {"__TEMPLATE_delimiter__", json_string(names::kPathDelimiter)}})));
   core.push_back(build_core_plugin("event", std::string(scripts::event)));
-  core.push_back(build_core_plugin("window", fill(scripts::drag, {{"__TEMPLATE_os_name__", os_name}})));
+  core.push_back(build_core_plugin("window", fill_template(scripts::drag, {{"__TEMPLATE_os_name__", os_name}})));
   for (const char* name : {"webview", "app", "resources", "image", "menu"}) core.push_back(build_core_plugin(name));
   for (Plugin& plugin : core) app.plugins.register_plugin(app, std::move(plugin));
 
@@ -89,7 +77,7 @@ void build_plugins_and_states(AppCore& app) {
 std::vector<std::string> page_initialisation_scripts(AppCore& app) {
   const auto& security = app.context.configuration.application.security;
   std::vector<std::string> scripts;
-  scripts.push_back(fill(scripts::core, {{"__TEMPLATE_pattern__", json_string(script_pattern_name(security.scriptPattern))}}));
+  scripts.push_back(fill_template(scripts::core, {{"__TEMPLATE_pattern__", json_string(script_pattern_name(security.scriptPattern))}}));
   if (security.freezePrototype) scripts.emplace_back(scripts::freeze_prototype);
   scripts.push_back(app.requestScript);
   for (const std::string& name : app.plugins.names()) {

@@ -1,1 +1,0 @@
-#include "embedded_asset_table.h"
