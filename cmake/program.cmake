@@ -28,15 +28,20 @@ function(orvelane_add_asset_table target)
   target_link_libraries(${target} PRIVATE orvelane_context)
 endfunction()
 
-# orvelane_add_program(<name> <service-origin> [RESOURCES <target>])
+# orvelane_add_program(<name> <service-origin> [RESOURCES <target>] [ASSETS <folder>])
 #
 # Builds the program against one service origin. The address that the window
 # opens is the origin followed by "/tarvin/"; the local start page names the
 # same address. Only small generated sources differ between programs; the
 # libraries are shared. RESOURCES names the resource table that the program
 # links (tools/CMakeLists.txt), by default the one with the program's icon.
+# ASSETS names the folder of local pages, by default www/ (tests serve pages
+# of their own under the local app scheme).
 function(orvelane_add_program name origin)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "RESOURCES" "")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "RESOURCES;ASSETS" "")
+  if(NOT arg_ASSETS)
+    set(arg_ASSETS "${PROJECT_SOURCE_DIR}/www")
+  endif()
   if(NOT arg_RESOURCES)
     set(arg_RESOURCES orvelane_resources)
   endif()
@@ -44,7 +49,7 @@ function(orvelane_add_program name origin)
   set(generated "${CMAKE_BINARY_DIR}/programs/${name}")
   configure_file("${PROJECT_SOURCE_DIR}/src/context/service_address.cpp.in"
                  "${generated}/service_address.cpp" @ONLY)
-  orvelane_add_asset_table(${name}_assets FOLDER "${PROJECT_SOURCE_DIR}/www"
+  orvelane_add_asset_table(${name}_assets FOLDER "${arg_ASSETS}"
                            OUTPUT "${generated}/embedded_assets.cpp"
                            SET "ORVELANE_SERVICE_ADDRESS=${ORVELANE_SERVICE_ADDRESS}")
   add_executable(${name} "${PROJECT_SOURCE_DIR}/src/main.cpp" "${generated}/service_address.cpp")

@@ -11,10 +11,9 @@ from harness import LOOPBACK_ORIGIN, DisplayTestCase
 FETCH = "plugin:kiosque-channel|fetch"
 WRONG_KEY = "wrongwrongwrongwrong"
 
-# Sends each kind of request, waits for the answers and POSTs them to /report.
-REQUESTS_PAGE = """<!doctype html>
-<meta charset="utf-8"><title>bridge</title>
-<script>
+# Sends each kind of request, waits for the answers and POSTs them to /report
+# (to the page's own origin, or to window.REPORT_URL when the page sets it).
+REQUESTS_SCRIPT = """
 (async () => {
   const report = {};
   try {
@@ -71,11 +70,15 @@ REQUESTS_PAGE = """<!doctype html>
   } catch (failure) {
     report.failure = String(failure && failure.stack || failure);
   }
-  await fetch('/report', { method: 'POST', body: JSON.stringify(report) });
+  await fetch(window.REPORT_URL || '/report', { method: 'POST', body: JSON.stringify(report) });
 })();
-</script>
-<p>bridge</p>
 """ % {"fetch": FETCH, "wrong": WRONG_KEY}
+
+REQUESTS_PAGE = """<!doctype html>
+<meta charset="utf-8"><title>bridge</title>
+<script>%s</script>
+<p>bridge</p>
+""" % REQUESTS_SCRIPT
 
 # Sends a burst of requests at once and POSTs how many came back as expected.
 BURST_PAGE = """<!doctype html>
@@ -157,6 +160,14 @@ class PageBridge(DisplayTestCase):
         server = self.serve({"/tarvin/": ("text/html", f"<script>location.href = {json.dumps(local)};</script>"),
                              "/local/": ("text/html", REQUESTS_PAGE)})
         program = self.start()
+        self.check_requests_page(server, program, no_prefix=lambda command: refused(f"Command {command} not found"))
+
+    def test_a_page_under_the_local_app_scheme_gets_the_local_refusals(self):
+        # This build's local pages (tests/e2e/local_pages) load the request
+        # script from the service and run it as a page of kiosque://localhost.
+        server = self.serve({"/tarvin/": ("text/html", "<script>location.href = 'kiosque://localhost/';</script>"),
+                             "/tarvin/bridge.js": ("text/javascript", REQUESTS_SCRIPT)})
+        program = self.start(name="orvelane-localpages")
         self.check_requests_page(server, program, no_prefix=lambda command: refused(f"Command {command} not found"))
 
     def test_a_burst_of_requests_is_answered_in_full(self):
