@@ -49,17 +49,6 @@ def descendants(pid):
     return found
 
 
-def rss_kib(pid):
-    try:
-        with open(f"/proc/{pid}/status", encoding="utf-8") as status:
-            for line in status:
-                if line.startswith("VmRSS:"):
-                    return int(line.split()[1])
-    except OSError:
-        pass
-    return 0
-
-
 def process_name(pid):
     try:
         with open(f"/proc/{pid}/comm", encoding="utf-8") as comm:
@@ -68,13 +57,13 @@ def process_name(pid):
         return "?"
 
 
-def memory(pid):
+def memory(pid, resident_kib):
     """Resident KiB of the program, and of its child processes by name."""
     by_name = {}
     for child in descendants(pid):
         name = process_name(child)
-        by_name[name] = by_name.get(name, 0) + rss_kib(child)
-    return rss_kib(pid), by_name
+        by_name[name] = by_name.get(name, 0) + resident_kib(child)
+    return resident_kib(pid), by_name
 
 
 PAGE = """<!doctype html>
@@ -130,7 +119,7 @@ def main():
     try:
         harness.wait_for(lambda: server.requested("/go1"), timeout=60, what="the page to be ready")
         time.sleep(options.settle)
-        shell, engine = memory(program.process.pid)
+        shell, engine = memory(program.process.pid, harness.resident_kib)
         print(f"{options.requests} requests per burst, {options.bursts} bursts; resident memory in KiB")
         print(f"{'':>8} {'answered':>9} {'as expected':>12} {'ms':>8} {'program':>9}  web engine processes")
         print(f"{'before':>8} {'':>9} {'':>12} {'':>8} {shell:>9}  {engine}")
@@ -139,7 +128,7 @@ def main():
             server.pages[f"/go{burst}"] = ("text/plain", "go")
             result = json.loads(server.wait_for_report(f"/report/{burst}", timeout=600))
             time.sleep(options.settle)
-            shell, engine = memory(program.process.pid)
+            shell, engine = memory(program.process.pid, harness.resident_kib)
             readings.append(shell)
             failed |= result["answered"] != options.requests or result["expected"] != options.requests
             print(f"{burst:>8} {result['answered']:>9} {result['expected']:>12} {result['ms']:>8.0f} {shell:>9}  "

@@ -16,14 +16,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e")
 import harness  # noqa: E402
 
 
-def resident_kib(pid):
-    with open(f"/proc/{pid}/status") as status:
-        for line in status:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1])
-    return 0
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--runs", type=int, default=10)
@@ -43,7 +35,7 @@ def main():
             to_window.append(time.monotonic() - started)
             harness.wait_for(lambda: server.requested("/tarvin/"), what="the page")
             time.sleep(0.5)
-            memory.append(resident_kib(program.process.pid))
+            memory.append(harness.resident_kib(program.process.pid))
             program.stop()
     finally:
         server.close()

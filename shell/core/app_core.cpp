@@ -1,7 +1,5 @@
 #include "app_core.h"
 
-#include <unistd.h>
-
 #include <fstream>
 #include <iterator>
 
@@ -9,6 +7,7 @@
 #include "names.h"
 #include "script_template.h"
 #include "shell_scripts.h"
+#include "web_engine_folder.h"
 
 namespace kiosque {
 namespace {
@@ -48,11 +47,7 @@ std::vector<std::string> command_line_arguments() {
     arguments.push_back(all.substr(start, end - start));
     start = end + 1;
   }
-  if (arguments.empty()) {
-    char path[4096];
-    ssize_t length = ::readlink("/proc/self/exe", path, sizeof path);
-    arguments.push_back(length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string());
-  }
+  if (arguments.empty()) arguments.push_back(executable_path().value_or(std::string()));
   return arguments;
 }
 

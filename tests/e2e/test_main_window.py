@@ -80,7 +80,7 @@ class DataFolder(DisplayTestCase):
         server = self.serve({"/tarvin/": ("text/html", "<!doctype html><title>t</title><p>service</p>")})
         # The service stores a cookie, as its login does.
         server.set_cookie = "session=abc123; Max-Age=3600; Path=/"
-        data_home = self.enterContext_tempdir()
+        data_home = self.temporary_folder()
         first = self.start(env={"XDG_DATA_HOME": data_home})
         window = first.window()
         wait_for(lambda: server.requested("/tarvin/"), what="the first visit")
@@ -97,7 +97,7 @@ class DataFolder(DisplayTestCase):
         wait_for(lambda: server.requested("/tarvin/"), what="the second visit")
         self.assertIn("session=abc123", server.cookies_seen)
 
-    def enterContext_tempdir(self):
+    def temporary_folder(self):
         folder = tempfile.mkdtemp(prefix="orvelane-home-")
         self.addCleanup(shutil.rmtree, folder, True)
         return folder
