@@ -54,6 +54,6 @@ function(orvelane_add_program name origin)
                            SET "ORVELANE_SERVICE_ADDRESS=${ORVELANE_SERVICE_ADDRESS}")
   add_executable(${name} "${PROJECT_SOURCE_DIR}/src/main.cpp" "${generated}/service_address.cpp")
   target_link_libraries(${name} PRIVATE ${name}_assets orvelane_startup orvelane_context kiosque_gtk
-                                        kiosque_runtime_start ${arg_RESOURCES})
+                                        runtime_start ${arg_RESOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
 endfunction()

@@ -2,8 +2,8 @@
 #include <string>
 
 #include "shell/core/builder.h"
-#include "shell/core/fatal_stop.h"
-#include "shell/core/runtime.h"
+#include "runtime/fatal_stop.h"
+#include "runtime/process.h"
 #include "shell/gtk/run.h"
 #include "src/context/embedded_asset_table.h"
 #include "src/startup/context_creation_thread.h"
@@ -16,9 +16,9 @@ void program_main() {
   kiosque::Builder builder = kiosque::Builder::with_defaults();
   orvelane::ApplicationContext context = orvelane::create_context_on_thread(orvelane::embedded_assets);
   kiosque::ShellError error = kiosque::run(std::move(builder), std::move(context));
-  kiosque::fatal_stop(std::string(kStartFailure) + ": " + error.diagnostic());
+  runtime::fatal_stop(std::string(kStartFailure) + ": " + error.diagnostic());
 }
 
 }  // namespace
 
-int main() { return kiosque::runtime::start(program_main); }
+int main() { return runtime::start(program_main); }

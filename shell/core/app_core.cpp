@@ -53,13 +53,16 @@ std::vector<std::string> command_line_arguments() {
 
 void build_plugins_and_states(AppCore& app) {
   std::string os_name = json_string(names::kOsName);
-  std::vector<Plugin> core;
-  core.push_back(build_core_plugin("path", fill_template(scripts::path, {{"__TEMPLATE_sep__", json_string(names::kPathSeparator)},
-                                                               {"__TEMPLATE_delimiter__", json_string(names::kPathDelimiter)}})));
-  core.push_back(build_core_plugin("event", std::string(scripts::event)));
-  core.push_back(build_core_plugin("window", fill_template(scripts::drag, {{"__TEMPLATE_os_name__", os_name}})));
-  for (const char* name : {"webview", "app", "resources", "image", "menu"}) core.push_back(build_core_plugin(name));
-  for (Plugin& plugin : core) app.plugins.register_plugin(app, std::move(plugin));
+  // Each core plug-in is made and registered before the next is made: a
+  // failed registration leaves the rest unmade.
+  auto add = [&](std::string name, std::optional<std::string> page_script = std::nullopt) {
+    app.plugins.register_plugin(app, build_core_plugin(std::move(name), std::move(page_script)));
+  };
+  add("path", fill_template(scripts::path, {{"__TEMPLATE_sep__", json_string(names::kPathSeparator)},
+                                            {"__TEMPLATE_delimiter__", json_string(names::kPathDelimiter)}}));
+  add("event", std::string(scripts::event));
+  add("window", fill_template(scripts::drag, {{"__TEMPLATE_os_name__", os_name}}));
+  for (const char* name : {"webview", "app", "resources", "image", "menu"}) add(name);
 
   app.states.manage(EnvironmentRecord{command_line_arguments()});
   app.states.manage(ScopeRecord{});

@@ -12,8 +12,6 @@ inline constexpr std::string_view kInvokeKeyHeader = "Kiosque-Invoke-Key";
 inline constexpr std::string_view kChannelIdHeader = "Kiosque-Channel-Id";
 inline constexpr std::string_view kChannelPlugin = "kiosque-channel";
 inline constexpr std::string_view kFetchChannelDataCommand = "plugin:kiosque-channel|fetch";
-inline constexpr std::string_view kVersionCommand = "kiosque_version";
-inline constexpr std::string_view kContextThreadName = "kiosque builds generated context";
 // The script message handler through which pages reach the shell.
 inline constexpr std::string_view kMessageHandler = "kiosque";
 // What pages are told the system is.

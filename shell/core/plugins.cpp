@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app_core.h"
-#include "fatal_stop.h"
+#include "runtime/fatal_stop.h"
 #include "shell_error.h"
 
 namespace kiosque {
@@ -33,7 +33,7 @@ void initialise_plugin(AppCore& app, Plugin& plugin) {
   }
 }
 
-void PluginStore::stop_poisoned() { fatal_stop("poisoned plugin store"); }
+void PluginStore::stop_poisoned() { runtime::fatal_stop("poisoned plugin store"); }
 
 void PluginStore::register_plugin(AppCore& app, Plugin plugin) {
   locked([&] {

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "fatal_stop.h"
+#include "runtime/fatal_stop.h"
 #include "page_request.h"
 
 namespace kiosque {
@@ -65,7 +65,7 @@ class PluginStore {
     if (poisoned_) stop_poisoned();
     try {
       return work();
-    } catch (const FatalStop&) {
+    } catch (const runtime::FatalStop&) {
       poisoned_ = true;
       throw;
     }

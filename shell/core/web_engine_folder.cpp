@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "fatal_stop.h"
+#include "runtime/fatal_stop.h"
 
 namespace kiosque {
 namespace {
@@ -22,7 +22,7 @@ namespace {
       shown += c;
     }
   }
-  fatal_stop("failed to set environment variable `" + std::string(kWebEngineFolderVariable) + "` to `" + shown +
+  runtime::fatal_stop("failed to set environment variable `" + std::string(kWebEngineFolderVariable) + "` to `" + shown +
              "`: " + error);
 }
 

@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 #include "shell.h"
-#include "shell/core/fatal_stop.h"
-#include "shell/core/runtime.h"
+#include "runtime/fatal_stop.h"
+#include "runtime/process.h"
 #include "shell/core/web_engine_folder.h"
 
 namespace kiosque {
@@ -21,7 +21,7 @@ bool on_main_thread() { return ::syscall(SYS_gettid) == ::getpid(); }
 // Makes the event loop: on the main thread only, with a display.
 void create_shell_runtime(Shell& shell) {
   if (!on_main_thread()) {
-    fatal_stop("the kiosque event loop must be created on the main thread");
+    runtime::fatal_stop("the kiosque event loop must be created on the main thread");
   }
   // No arguments: the command line is never interpreted, by GTK either.
   if (!gtk_init_check(nullptr, nullptr)) {
@@ -40,6 +40,8 @@ void create_shell_runtime(Shell& shell) {
         },
         &shell);
   }
+  // One that came earlier in the start was held until now.
+  if (runtime::quit_signal_held()) shell.loop.request_exit(0);
 }
 
 // The loop is ready: windows, web views, the asset provider, the set-up step.
@@ -52,7 +54,7 @@ void set_up(Shell& shell) {
     app.context.assetTable->prepare();
     app.setup(app);
   } catch (const ShellError& error) {
-    fatal_stop(std::string("Failed to setup app: ") + error.what());
+    runtime::fatal_stop(std::string("Failed to setup app: ") + error.what());
   }
 }
 

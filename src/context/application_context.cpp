@@ -3,7 +3,7 @@
 #include <string>
 
 #include "service_address.h"
-#include "shell/core/fatal_stop.h"
+#include "runtime/fatal_stop.h"
 
 namespace orvelane {
 namespace {
@@ -17,9 +17,9 @@ auto parse_or_stop(Parse parse, std::source_location location = std::source_loca
   try {
     return parse();
   } catch (const UrlError& error) {
-    kiosque::fatal_stop(std::string(kRefusedValue) + ": " + error.what(), location);
+    runtime::fatal_stop(std::string(kRefusedValue) + ": " + error.what(), location);
   } catch (const SemanticVersionError& error) {
-    kiosque::fatal_stop(std::string(kRefusedValue) + ": " + error.what(), location);
+    runtime::fatal_stop(std::string(kRefusedValue) + ": " + error.what(), location);
   }
 }
 
@@ -117,16 +117,16 @@ ApplicationContext build_application_context(EmbeddedAssetTable table, const Con
   PermissionAuthority authority = build_permission_authority();
 
   // 11. Assembly.
-  return ApplicationContext{
-      .configuration = std::move(configuration),
-      .assetTable = std::move(assets),
-      .defaultWindowIcon = std::move(icon),
-      .applicationIcon = std::nullopt,
-      .packageIdentity = std::move(identity),
-      .scriptPattern = ScriptPattern::brownfield,
-      .permissionAuthority = std::move(authority),
-      .pluginPageScripts = std::nullopt,
-  };
+  ApplicationContext context;
+  context.configuration = std::move(configuration);
+  context.assetTable = std::move(assets);
+  context.defaultWindowIcon = std::move(icon);
+  context.applicationIcon = std::nullopt;
+  context.packageIdentity = std::move(identity);
+  context.scriptPattern = ScriptPattern::brownfield;
+  context.permissionAuthority = std::move(authority);
+  context.pluginPageScripts = std::nullopt;
+  return context;
 }
 
 }  // namespace orvelane

@@ -16,6 +16,13 @@
 namespace orvelane {
 
 struct ApplicationContext {
+  ApplicationContext() = default;
+  ApplicationContext(ApplicationContext&&) = default;
+  ApplicationContext& operator=(ApplicationContext&&) = default;
+  // Releases the parts in declaration order, not in the reverse order of
+  // member destruction.
+  ~ApplicationContext();
+
   ShellConfiguration configuration;
   std::unique_ptr<AssetProvider> assetTable;
   std::optional<DefaultWindowIcon> defaultWindowIcon;
@@ -24,7 +31,24 @@ struct ApplicationContext {
   ScriptPattern scriptPattern = ScriptPattern::brownfield;
   PermissionAuthority permissionAuthority;
   std::optional<std::vector<std::string_view>> pluginPageScripts;
+
+ private:
+  // Moves the part out and drops it: the member's own destruction that follows
+  // finds it empty.
+  template <class Part>
+  static void release(Part& part) {
+    [[maybe_unused]] Part gone = std::move(part);
+  }
 };
+
+inline ApplicationContext::~ApplicationContext() {
+  release(configuration);
+  release(assetTable);
+  release(defaultWindowIcon);
+  release(applicationIcon);
+  release(packageIdentity);
+  release(permissionAuthority);
+}
 
 // The compiled-in values of this program.
 inline constexpr std::string_view kProductName = "ORVELANE";

@@ -4,8 +4,6 @@
 #include <span>
 #include <string_view>
 
-#include "shell/core/names.h"
-
 namespace orvelane {
 namespace {
 
@@ -21,14 +19,12 @@ struct Family {
   Commands defaultSet;
 };
 
-constexpr std::string_view kVersionCommand = kiosque::names::kVersionCommand;
-
 constexpr std::string_view kAppCommands[] = {
     "app_hide", "app_show", "bundle_type", "default_window_icon", "exit", "fetch_data_store_identifiers",
     "identifier", "name", "register_listener", "remove_data_store", "remove_listener", "set_app_theme",
-    "set_dock_visibility", "supports_multiple_windows", kVersionCommand, "version"};
+    "set_dock_visibility", "supports_multiple_windows", kShellVersionCommand, "version"};
 constexpr std::string_view kAppDefault[] = {
-    "version", "name", kVersionCommand, "identifier", "bundle_type", "register_listener", "remove_listener",
+    "version", "name", kShellVersionCommand, "identifier", "bundle_type", "register_listener", "remove_listener",
     "supports_multiple_windows"};
 
 constexpr std::string_view kEventCommands[] = {"emit", "emit_to", "listen", "unlisten"};

@@ -7,11 +7,15 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 namespace orvelane {
+
+// The shell's own version command, listed in the "core:app" family.
+inline constexpr std::string_view kShellVersionCommand = "kiosque_version";
 
 // The systems a permission can be limited to, one byte each.
 enum class TargetPlatform : std::uint8_t { windows, macos, linuxDesktop, android, ios };

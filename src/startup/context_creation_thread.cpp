@@ -2,9 +2,8 @@
 
 #include <string>
 
-#include "shell/core/fatal_stop.h"
-#include "shell/core/names.h"
-#include "shell/core/runtime.h"
+#include "runtime/fatal_stop.h"
+#include "runtime/process.h"
 #include "system_error.h"
 #include "wide_text.h"
 
@@ -60,30 +59,13 @@ void ThreadHandle::close() noexcept {
 
 ApplicationContext context_thread_entry(EmbeddedAssetTable table) { return build_application_context(table); }
 
-namespace {
-
-// Every failure reaches main with its report written. A fatal stop wrote its
-// own; anything else thrown gets one here, so that it is not a bare line.
-std::exception_ptr reported_failure(const char* what) {
-  try {
-    kiosque::fatal_stop(std::string("the context creation failed: ") + what);
-  } catch (...) {
-    return std::current_exception();
-  }
-}
-
-}  // namespace
-
 void run_context_closure(ContextWork work) {
   ContextResultSlot::Result result;
   try {
     result = work.build(work.table);
-  } catch (const kiosque::FatalStop&) {
-    result = ContextFailure{std::current_exception()};
-  } catch (const std::exception& error) {
-    result = ContextFailure{reported_failure(error.what())};
   } catch (...) {
-    result = ContextFailure{reported_failure("an unknown exception")};
+    // Every failure reaches main with its report written.
+    result = ContextFailure{runtime::as_fatal_stop(std::current_exception(), "the context creation failed: ")};
   }
   work.slot.store(std::move(result));
   work.slot.release();
@@ -93,7 +75,7 @@ namespace {
 
 // What CreateThread hands to the new thread.
 struct StartRecord {
-  std::shared_ptr<const kiosque::threads::ThreadRecord> thread;
+  std::shared_ptr<const runtime::threads::ThreadRecord> thread;
   ContextWork work;
 };
 
@@ -109,14 +91,14 @@ SetThreadDescriptionFunction find_set_thread_description() {
 
 DWORD WINAPI context_thread_start(LPVOID parameter) {
   std::unique_ptr<StartRecord> start(static_cast<StartRecord*>(parameter));
-  kiosque::threads::set_current(start->thread, GetCurrentThreadId());
+  runtime::threads::set_current(start->thread, GetCurrentThreadId());
   if (SetThreadDescriptionFunction describe = find_set_thread_description()) {
     std::wstring name = to_wide(start->thread->name);
     describe(GetCurrentThread(), name.c_str());
   }
   ContextWork work = std::move(start->work);
   start.reset();
-  ULONG guarantee = kiosque::runtime::kOverflowStackReserve;
+  ULONG guarantee = runtime::kOverflowStackReserve;
   // Without the reserve an overflow may go unreported; the thread runs as well.
   SetThreadStackGuarantee(&guarantee);
   run_context_closure(std::move(work));
@@ -128,11 +110,11 @@ DWORD WINAPI context_thread_start(LPVOID parameter) {
 // --- On the main thread -----------------------------------------------------
 
 ContextCreationThread ContextCreationThread::spawn(EmbeddedAssetTable table, ContextBuilder build) {
-  std::string name(kiosque::names::kContextThreadName);
+  std::string name(kContextThreadName);
   SIZE_T stack_size = kContextThreadStackSize;
 
   ContextCreationThread thread;
-  thread.record_ = kiosque::threads::make_record(std::move(name));
+  thread.record_ = runtime::threads::make_record(std::move(name));
   thread.slot_ = ContextResultSlot::make();
   ContextResultSlot::Reference thread_slot = thread.slot_.share();
 
@@ -146,7 +128,7 @@ ContextCreationThread ContextCreationThread::spawn(EmbeddedAssetTable table, Con
     start.reset();
     thread.slot_.release();
     thread.record_.reset();
-    kiosque::fatal_stop(std::string(kThreadSpawnFailure) + ": " + system_error_diagnostic(error));
+    runtime::fatal_stop(std::string(kThreadSpawnFailure) + ": " + system_error_diagnostic(error));
   }
   start.release();  // the thread's now
   thread.handle_ = ThreadHandle(handle);
@@ -157,21 +139,21 @@ ApplicationContext ContextCreationThread::join() && {
   if (WaitForSingleObject(handle_.get(), INFINITE) == WAIT_FAILED) {
     DWORD error = GetLastError();
     // The handle is closed as the stop unwinds.
-    kiosque::fatal_stop(std::string(kThreadJoinFailure) + system_error_diagnostic(error));
+    runtime::fatal_stop(std::string(kThreadJoinFailure) + system_error_diagnostic(error));
   }
   handle_.close();
 
-  if (!slot_.is_only_reference()) kiosque::fatal_stop(std::string(kUnexpectedTermination));
+  if (!slot_.is_only_reference()) runtime::fatal_stop(std::string(kUnexpectedTermination));
   ContextResultSlot::Result result = slot_.take();
   record_.reset();
   slot_.release();
 
   if (std::holds_alternative<ContextFailure>(result)) {
-    kiosque::runtime::write_stderr(kContextCreationFailureLine);
+    runtime::write_stderr(kContextCreationFailureLine);
     // The failure's payload is neither shown nor released: the process ends.
-    kiosque::runtime::exit_process(101);
+    runtime::exit_process(101);
   }
-  if (!std::holds_alternative<ApplicationContext>(result)) kiosque::fatal_stop(std::string(kUnexpectedTermination));
+  if (!std::holds_alternative<ApplicationContext>(result)) runtime::fatal_stop(std::string(kUnexpectedTermination));
   return std::get<ApplicationContext>(std::move(result));
 }
 

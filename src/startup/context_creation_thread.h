@@ -12,11 +12,13 @@
 
 #include <windows.h>
 
-#include "shell/core/threads.h"
+#include "runtime/threads.h"
 #include "src/context/application_context.h"
 
 namespace orvelane {
 
+// The thread's description, and its name in reports: 32 characters.
+inline constexpr std::string_view kContextThreadName = "kiosque builds generated context";
 inline constexpr SIZE_T kContextThreadStackSize = 0x800000;  // 8 MiB, reserved
 inline constexpr std::string_view kThreadSpawnFailure = "unable to create thread with 8MiB stack";
 inline constexpr std::string_view kThreadJoinFailure = "failed to join on thread: ";
@@ -129,7 +131,7 @@ class ContextCreationThread {
  private:
   ContextCreationThread() = default;
   ThreadHandle handle_;
-  std::shared_ptr<const kiosque::threads::ThreadRecord> record_;
+  std::shared_ptr<const runtime::threads::ThreadRecord> record_;
   ContextResultSlot::Reference slot_;
 };
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/core/fatal_stop.h"
+#include "runtime/fatal_stop.h"
 
 namespace orvelane {
 namespace {
@@ -28,6 +28,46 @@ TEST(ApplicationContext, HoldsTheCompiledInConfiguration) {
   EXPECT_FALSE(context.pluginPageScripts);
   EXPECT_EQ(context.scriptPattern, ScriptPattern::brownfield);
   ASSERT_NE(context.assetTable, nullptr);
+}
+
+// Records, when the asset table goes, which other parts of the context are
+// already gone.
+class WatchingAssetProvider : public AssetProvider {
+ public:
+  struct Seen {
+    bool configurationGone = false;
+    bool iconGone = false;
+    bool packageGone = false;
+    bool authorityGone = false;
+  };
+  WatchingAssetProvider(const ApplicationContext& context, Seen& seen) : context_(context), seen_(seen) {}
+  ~WatchingAssetProvider() override {
+    seen_.configurationGone = context_.configuration.identifier.empty();
+    seen_.iconGone = context_.defaultWindowIcon && context_.defaultWindowIcon->rgba.empty();
+    seen_.packageGone = context_.packageIdentity.name.empty();
+    seen_.authorityGone = context_.permissionAuthority.manifests.empty();
+  }
+  void prepare() override {}
+  std::optional<std::vector<std::uint8_t>> lookup(std::string_view) const override { return std::nullopt; }
+  BorrowedSequence<AssetTableEntry> list_entries() const override { return {}; }
+  BorrowedSequence<std::string_view> page_csp_hashes(std::string_view) const override { return {}; }
+
+ private:
+  const ApplicationContext& context_;
+  Seen& seen_;
+};
+
+TEST(ApplicationContext, PartsAreReleasedInDeclarationOrder) {
+  WatchingAssetProvider::Seen seen;
+  {
+    auto context = std::make_unique<ApplicationContext>(build_application_context(EmbeddedAssetTable{}));
+    ASSERT_TRUE(context->defaultWindowIcon);
+    context->assetTable = std::make_unique<WatchingAssetProvider>(*context, seen);
+  }
+  EXPECT_TRUE(seen.configurationGone);  // declared before the asset table
+  EXPECT_FALSE(seen.iconGone);          // the rest after it
+  EXPECT_FALSE(seen.packageGone);
+  EXPECT_FALSE(seen.authorityGone);
 }
 
 TEST(ApplicationContext, PackageIdentity) {
@@ -56,7 +96,7 @@ TEST(ApplicationContext, RefusedCompiledInValuesAreFatalStops) {
     try {
       build_application_context(EmbeddedAssetTable{}, sources);
       FAIL() << "built";
-    } catch (const kiosque::FatalStop& stop) {
+    } catch (const runtime::FatalStop& stop) {
       EXPECT_TRUE(stop.message().starts_with("called `unwrap` on a compiled-in value that was refused: "))
           << stop.message();
       EXPECT_NE(stop.message().find(diagnostic), std::string::npos) << stop.message();

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/core/app_core.h"
-#include "shell/core/fatal_stop.h"
+#include "runtime/fatal_stop.h"
 #include "shell/core/shell_error.h"
 
 namespace kiosque {
@@ -55,13 +55,13 @@ TEST(Plugins, RegisteringANameAgainReplacesItAndAFailedSetUpIsDropped) {
 TEST(Plugins, AStopWhileHoldingTheStoreLeavesItPoisoned) {
   auto app = app_with_settings({});
   Plugin stopping = build_core_plugin("webview");
-  stopping.setup = [](AppCore&, const nlohmann::json&) { fatal_stop("stopped during set-up"); };
+  stopping.setup = [](AppCore&, const nlohmann::json&) { runtime::fatal_stop("stopped during set-up"); };
   testing::internal::CaptureStderr();
-  EXPECT_THROW(app->plugins.register_plugin(*app, std::move(stopping)), FatalStop);
+  EXPECT_THROW(app->plugins.register_plugin(*app, std::move(stopping)), runtime::FatalStop);
   try {
     app->plugins.initialise_all(*app);
     FAIL() << "the store was usable";
-  } catch (const FatalStop& stop) {
+  } catch (const runtime::FatalStop& stop) {
     EXPECT_EQ(stop.message(), "poisoned plugin store");
   }
   testing::internal::GetCapturedStderr();

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "shell/core/fatal_stop.h"
+#include "runtime/fatal_stop.h"
 
 namespace kiosque {
 namespace {
@@ -92,7 +92,7 @@ TEST_F(WebEngineFolderTest, ZeroCharacterIsAFatalStopNamingVariablePathAndError)
   try {
     apply_fixed_web_engine_folder(FixedRuntimeFolder{std::string("run\0time", 8)}, kExecutable);
     FAIL() << "no stop";
-  } catch (const FatalStop& stop) {
+  } catch (const runtime::FatalStop& stop) {
     EXPECT_EQ(stop.message(),
               "failed to set environment variable `WEBVIEW2_BROWSER_EXECUTABLE_FOLDER` to "
               "`/opt/orvelane/bin/run\\0time`: the text holds a zero character");
@@ -108,7 +108,7 @@ TEST_F(WebEngineFolderTest, RefusalIsAFatalStopNamingVariablePathAndError) {
   try {
     apply_fixed_web_engine_folder(FixedRuntimeFolder{"runtime"}, kExecutable, refuse);
     FAIL() << "no stop";
-  } catch (const FatalStop& stop) {
+  } catch (const runtime::FatalStop& stop) {
     EXPECT_EQ(stop.message(),
               "failed to set environment variable `WEBVIEW2_BROWSER_EXECUTABLE_FOLDER` to "
               "`/opt/orvelane/bin/runtime`: Cannot allocate memory");

@@ -13,8 +13,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "shell/core/fatal_stop.h"
-#include "shell/core/runtime.h"
+#include "runtime/fatal_stop.h"
+#include "runtime/process.h"
 #include "tests/support/endless_recursion.h"
 #include "win32/testing.h"
 
@@ -55,11 +55,11 @@ void stack_mapping(const void* address, std::size_t& size, std::size_t& resident
 }
 
 ApplicationContext observing_builder(EmbeddedAssetTable table) {
-  inside.reportName = kiosque::threads::current_name();
+  inside.reportName = runtime::threads::current_name();
   char name[64] = {};
   pthread_getname_np(pthread_self(), name, sizeof name);
   inside.systemName = name;
-  inside.recordedId = kiosque::threads::current_system_id();
+  inside.recordedId = runtime::threads::current_system_id();
   inside.threadId = ::syscall(SYS_gettid);
   pthread_attr_t attributes;
   pthread_getattr_np(pthread_self(), &attributes);
@@ -71,7 +71,7 @@ ApplicationContext observing_builder(EmbeddedAssetTable table) {
   return build_application_context(table);
 }
 
-ApplicationContext stopping_builder(EmbeddedAssetTable) { kiosque::fatal_stop("the address was refused"); }
+ApplicationContext stopping_builder(EmbeddedAssetTable) { runtime::fatal_stop("the address was refused"); }
 
 ApplicationContext throwing_builder(EmbeddedAssetTable) { throw std::runtime_error("not a fatal stop"); }
 
@@ -139,7 +139,7 @@ TEST_F(ContextCreationThreadTest, RefusedCreateThreadIsAFatalStopOnMain) {
   try {
     create_context_on_thread(EmbeddedAssetTable{}, observing_builder);
     FAIL() << "no stop";
-  } catch (const kiosque::FatalStop& stop) {
+  } catch (const runtime::FatalStop& stop) {
     EXPECT_EQ(stop.message(),
               "unable to create thread with 8MiB stack: Os { code: 8, kind: OutOfMemory, message: \"Not enough "
               "memory resources are available to process this command.\" }");
@@ -154,7 +154,7 @@ TEST_F(ContextCreationThreadTest, FailedWaitIsAFatalStopAndTheHandleIsClosed) {
   try {
     create_context_on_thread(EmbeddedAssetTable{}, slow_builder);
     FAIL() << "no stop";
-  } catch (const kiosque::FatalStop& stop) {
+  } catch (const runtime::FatalStop& stop) {
     EXPECT_EQ(stop.message(),
               "failed to join on thread: Os { code: 6, kind: Uncategorized, message: \"The handle is invalid.\" }");
   }
@@ -179,7 +179,7 @@ TEST_F(ContextCreationThreadTest, AnyOtherExceptionIsReportedTheSameWay) {
 TEST_F(ContextCreationThreadTest, StackOverflowIsReportedNamingTheThread) {
   EXPECT_DEATH(
       {
-        kiosque::runtime::install_stack_overflow_handler();
+        runtime::install_stack_overflow_handler();
         create_context_on_thread(EmbeddedAssetTable{}, overflowing_builder);
       },
       "thread 'kiosque builds generated context' has overflowed its stack");

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "shell/core/runtime.h"
+#include "runtime/process.h"
 #include "src/startup/context_creation_thread.h"
 #include "tests/support/endless_recursion.h"
 
@@ -29,5 +29,5 @@ void entry() {
 
 int main(int argc, char** argv) {
   on_context_thread = argc > 1 && std::strcmp(argv[1], "context") == 0;
-  return kiosque::runtime::start(entry);
+  return runtime::start(entry);
 }

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/core/fatal_stop.h"
-#include "shell/core/threads.h"
+#include "runtime/fatal_stop.h"
+#include "runtime/threads.h"
 
 namespace orvelane {
 namespace {
@@ -48,8 +48,8 @@ SIZE_T current_stack_reservation() {
 
 ApplicationContext observing_builder(EmbeddedAssetTable table) {
   inside.threadId = GetCurrentThreadId();
-  inside.recordedId = kiosque::threads::current_system_id();
-  inside.reportName = kiosque::threads::current_name();
+  inside.recordedId = runtime::threads::current_system_id();
+  inside.reportName = runtime::threads::current_name();
   auto get_description = reinterpret_cast<GetThreadDescriptionFunction>(
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetThreadDescription")));
   PWSTR description = nullptr;
@@ -69,7 +69,7 @@ ApplicationContext observing_builder(EmbeddedAssetTable table) {
   return context;
 }
 
-ApplicationContext stopping_builder(EmbeddedAssetTable) { kiosque::fatal_stop("the address was refused"); }
+ApplicationContext stopping_builder(EmbeddedAssetTable) { runtime::fatal_stop("the address was refused"); }
 
 TEST(ContextCreationThread, RunsOnItsOwnThreadWithEightMebibytesReservedAndItsName) {
   inside = {};

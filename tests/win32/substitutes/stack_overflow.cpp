@@ -2,7 +2,7 @@
 // shell's own report is written for POSIX signals, and an overflow is not
 // under test here. Keeping the stack back is SetThreadStackGuarantee's work,
 // which the context-creation thread calls itself.
-#include "shell/core/runtime.h"
+#include "runtime/process.h"
 
 namespace kiosque::runtime {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-namespace kiosque::threads {
+namespace runtime::threads {
 
 struct ThreadRecord {
   std::string name;  // kept whole, even where the system shortens thread names
@@ -30,4 +30,4 @@ std::string current_name();
 std::uint64_t current_number();
 std::uint32_t current_system_id();
 
-}  // namespace kiosque::threads
+}  // namespace runtime::threads

@@ -10,9 +10,9 @@
 
 #include <windows.h>
 
-#include "runtime.h"
+#include "process.h"
 
-namespace kiosque::runtime {
+namespace runtime {
 namespace {
 
 // What the fault handler knows of the calling thread's stack. Plain data with
@@ -111,4 +111,4 @@ void note_current_thread_stack(const char* name) {
   known_stack = stack;
 }
 
-}  // namespace kiosque::runtime
+}  // namespace runtime

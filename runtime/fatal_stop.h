@@ -7,8 +7,9 @@
 #include <exception>
 #include <source_location>
 #include <string>
+#include <string_view>
 
-namespace kiosque {
+namespace runtime {
 
 class FatalStop : public std::exception {
  public:
@@ -26,9 +27,15 @@ class FatalStop : public std::exception {
 [[noreturn]] void fatal_stop(std::string message,
                              std::source_location location = std::source_location::current());
 
+// Whatever left a thread's work, as a reported fatal stop: a FatalStop comes
+// back as it is, since it reported itself; anything else is reported now,
+// with `context` before its text, and the new stop comes back.
+std::exception_ptr as_fatal_stop(std::exception_ptr failure, std::string_view context,
+                                 std::source_location location = std::source_location::current());
+
 // The report as written, without the back trace; for tests and for the loop,
 // which re-raises a stop that happened inside a callback.
 std::string fatal_stop_report(const std::string& thread_name, const std::string& message,
                               const std::source_location& location);
 
-}  // namespace kiosque
+}  // namespace runtime

@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime.h"
+#include "process.h"
 #include "threads.h"
 
-namespace kiosque {
+namespace runtime {
 
 FatalStop::FatalStop(std::string message, std::source_location location)
     : message_(std::move(message)), location_(location) {}
@@ -35,7 +35,7 @@ void write_backtrace_if_wanted() {
   if (value == nullptr || *value == '\0' || std::strcmp(value, "0") == 0) return;
   void* frames[64];
   int count = ::backtrace(frames, 64);
-  runtime::write_stderr("stack backtrace:\n");
+  write_stderr("stack backtrace:\n");
   ::backtrace_symbols_fd(frames, count, STDERR_FILENO);
 #endif
 }
@@ -43,9 +43,28 @@ void write_backtrace_if_wanted() {
 }  // namespace
 
 void fatal_stop(std::string message, std::source_location location) {
-  runtime::write_stderr(fatal_stop_report(threads::current_name(), message, location));
+  write_stderr(fatal_stop_report(threads::current_name(), message, location));
   write_backtrace_if_wanted();
   throw FatalStop(std::move(message), location);
 }
 
-}  // namespace kiosque
+std::exception_ptr as_fatal_stop(std::exception_ptr failure, std::string_view context,
+                                 std::source_location location) {
+  std::string what;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const FatalStop&) {
+    return failure;
+  } catch (const std::exception& error) {
+    what = error.what();
+  } catch (...) {
+    what = "an unknown exception";
+  }
+  try {
+    fatal_stop(std::string(context) + what, location);
+  } catch (...) {
+    return std::current_exception();
+  }
+}
+
+}  // namespace runtime

@@ -4,15 +4,22 @@
 
 #include <string_view>
 
-namespace kiosque::runtime {
+namespace runtime {
 
 // The stack kept back on each thread of ours for reporting a stack overflow.
 inline constexpr unsigned long kOverflowStackReserve = 0x5000;
 
 // Runs the program's entry on the process's first thread, registered as
-// "main", inside a catch-all: a fatal stop that leaves the entry makes the exit
-// code 101. Runs the at-exit clean-up once and returns the exit code.
+// "main", inside a catch-all: whatever leaves the entry is reported as a fatal
+// stop and makes the exit code 101. Before anything else it opens closed
+// standard streams on /dev/null and starts holding SIGTERM and SIGINT (see
+// quit_signal_held). Runs the at-exit clean-up once and returns the exit code.
 int start(void (*entry)());
+
+// Whether a SIGTERM or SIGINT came since start() began holding them. The event
+// loop asks once it has installed its own handlers for them: such a signal
+// ends the run with exit code 0, as one that reaches the loop does.
+bool quit_signal_held();
 
 // Writes the text to standard error with one write, as long as the system
 // takes it whole. A process without standard error loses the text; that is
@@ -40,4 +47,4 @@ void reserve_overflow_stack();
 // threads::set_current. `name` must outlive the thread's registration.
 void note_current_thread_stack(const char* name);
 
-}  // namespace kiosque::runtime
+}  // namespace runtime

@@ -2,9 +2,9 @@
 
 #include <atomic>
 
-#include "runtime.h"
+#include "process.h"
 
-namespace kiosque::threads {
+namespace runtime::threads {
 namespace {
 std::atomic<std::uint64_t> counter{0};
 thread_local std::shared_ptr<const ThreadRecord> current;
@@ -31,4 +31,4 @@ std::uint64_t current_number() { return current ? current->number : 0; }
 
 std::uint32_t current_system_id() { return current_id; }
 
-}  // namespace kiosque::threads
+}  // namespace runtime::threads
