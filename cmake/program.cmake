@@ -52,8 +52,15 @@ function(orvelane_add_program name origin)
   orvelane_add_asset_table(${name}_assets FOLDER "${arg_ASSETS}"
                            OUTPUT "${generated}/embedded_assets.cpp"
                            SET "ORVELANE_SERVICE_ADDRESS=${ORVELANE_SERVICE_ADDRESS}")
-  add_executable(${name} "${PROJECT_SOURCE_DIR}/src/main.cpp" "${generated}/service_address.cpp")
-  target_link_libraries(${name} PRIVATE ${name}_assets orvelane_startup orvelane_context kiosque_gtk
-                                        runtime_start ${arg_RESOURCES})
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
+  # The program's body, <name>.so, and the program file <name>, a launcher
+  # that loads the body beside it.
+  add_library(${name}_body SHARED "${PROJECT_SOURCE_DIR}/src/main.cpp" "${generated}/service_address.cpp")
+  target_link_libraries(${name}_body PRIVATE ${name}_assets orvelane_startup orvelane_context kiosque_gtk
+                                             runtime_start ${arg_RESOURCES})
+  target_link_options(${name}_body PRIVATE "LINKER:--no-undefined")
+  set_target_properties(${name}_body PROPERTIES OUTPUT_NAME "${name}" PREFIX "" SUFFIX ".so"
+                                                LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
+  add_executable(${name} $<TARGET_OBJECTS:runtime_launcher>)
+  add_dependencies(${name} ${name}_body)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}" LINKER_LANGUAGE C)
 endfunction()

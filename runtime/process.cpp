@@ -1,53 +1,27 @@
 #include "process.h"
 
-#include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <mutex>
 
 #include <windows.h>
 
+#include "early_start.h"
 #include "fatal_stop.h"
 #include "threads.h"
 
 namespace runtime {
 namespace {
 
-volatile sig_atomic_t quit_signalled = 0;
-
-// A launcher may start us with standard input, output or error closed. The
-// first file opened later would then take that number, and reports meant for
-// standard error would be written into it (a display connection, say). On
-// /dev/null a lost report stays lost and harmless.
-void open_closed_standard_streams() {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    // The lowest free number: `fd` itself, as the ones below it are open.
-    int opened = ::open("/dev/null", O_RDWR);
-    if (opened >= 0 && opened != fd) {
-      ::dup2(opened, fd);
-      ::close(opened);
-    }
-  }
-}
-
-// Until the event loop takes SIGTERM and SIGINT over, one of them is only
-// noted, so that it ends the run with 0 once the loop can act on it.
-void hold_quit_signals() {
-  struct sigaction action {};
-  action.sa_handler = [](int) { quit_signalled = 1; };
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  ::sigaction(SIGTERM, &action, nullptr);
-  ::sigaction(SIGINT, &action, nullptr);
-}
+// A quit signal that came before start(), while a launcher held it.
+const volatile sig_atomic_t* held_before_start = nullptr;
 
 }  // namespace
 
-bool quit_signal_held() { return quit_signalled != 0; }
+bool quit_signal_held() {
+  return *early_quit_flag() != 0 || (held_before_start != nullptr && *held_before_start != 0);
+}
 
 void at_exit_cleanup() {
   static std::once_flag once;
@@ -71,9 +45,10 @@ void exit_process(int code) {
   ::_exit(code);
 }
 
-int start(void (*entry)()) {
-  open_closed_standard_streams();
-  hold_quit_signals();
+int start(void (*entry)(), const volatile sig_atomic_t* quit_held_before) {
+  early_open_closed_standard_streams();
+  early_hold_quit_signals();
+  held_before_start = quit_held_before;
   threads::set_current(threads::make_record("main"), GetCurrentThreadId());
   install_stack_overflow_handler();
   reserve_overflow_stack();

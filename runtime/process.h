@@ -2,6 +2,8 @@
 // program's entry runs and after the last of its work.
 #pragma once
 
+#include <signal.h>
+
 #include <string_view>
 
 namespace runtime {
@@ -13,8 +15,9 @@ inline constexpr unsigned long kOverflowStackReserve = 0x5000;
 // "main", inside a catch-all: whatever leaves the entry is reported as a fatal
 // stop and makes the exit code 101. Before anything else it opens closed
 // standard streams on /dev/null and starts holding SIGTERM and SIGINT (see
-// quit_signal_held). Runs the at-exit clean-up once and returns the exit code.
-int start(void (*entry)());
+// quit_signal_held); `quit_held_before` is the flag of a launcher that held
+// them before this. Runs the at-exit clean-up once and returns the exit code.
+int start(void (*entry)(), const volatile sig_atomic_t* quit_held_before = nullptr);
 
 // Whether a SIGTERM or SIGINT came since start() began holding them. The event
 // loop asks once it has installed its own handlers for them: such a signal

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "shell/core/builder.h"
+#include "runtime/early_start.h"
 #include "runtime/fatal_stop.h"
 #include "runtime/process.h"
 #include "shell/gtk/run.h"
@@ -21,4 +22,5 @@ void program_main() {
 
 }  // namespace
 
-int main() { return runtime::start(program_main); }
+// Called by the program file, which loads this body.
+int orvelane_body_main(const volatile sig_atomic_t* quit_held) { return runtime::start(program_main, quit_held); }
