@@ -8,7 +8,13 @@
 extern "C" {
 #endif
 
+#ifdef __ELF__
 #define EARLY_START_HIDDEN __attribute__((visibility("hidden")))
+#define EARLY_START_EXPORTED __attribute__((visibility("default")))
+#else
+#define EARLY_START_HIDDEN
+#define EARLY_START_EXPORTED
+#endif
 
 /* A launcher may start us with standard input, output or error closed. The
    first file opened later would then take that number, and reports meant for
@@ -24,7 +30,7 @@ EARLY_START_HIDDEN const volatile sig_atomic_t* early_quit_flag(void);
 
 /* The entry of the program's body, which the launcher loads and calls with
    its own flag: what it held before the body's run time took over. */
-__attribute__((visibility("default"))) int orvelane_body_main(const volatile sig_atomic_t* quit_held);
+EARLY_START_EXPORTED int orvelane_body_main(const volatile sig_atomic_t* quit_held);
 #define EARLY_START_BODY_ENTRY "orvelane_body_main"
 
 #ifdef __cplusplus

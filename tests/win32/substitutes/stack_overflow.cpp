@@ -4,10 +4,10 @@
 // which the context-creation thread calls itself.
 #include "runtime/process.h"
 
-namespace kiosque::runtime {
+namespace runtime {
 
 void install_stack_overflow_handler() {}
 void reserve_overflow_stack() {}
 void note_current_thread_stack(const char*) {}
 
-}  // namespace kiosque::runtime
+}  // namespace runtime
