@@ -348,7 +348,9 @@ std::string accepted_names() {
   for (const Key& key : keys()) {
     for (std::string_view name : key.names) {
       if (!names.empty()) names += ", ";
-      names += "`" + std::string(name) + "`";
+      names += '`';
+      names += name;
+      names += '`';
     }
   }
   return names;
