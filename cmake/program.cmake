@@ -32,7 +32,9 @@ endfunction()
 #
 # Builds the program against one service origin. The address that the window
 # opens is the origin followed by "/tarvin/"; the local start page names the
-# same address. Only small generated sources differ between programs; the
+# same address. The origin is taken as given: the user's setting is checked
+# where it is read (service_origin.cmake), and a test program may want one
+# that the check refuses. Only small generated sources differ between programs; the
 # libraries are shared. RESOURCES names the resource table that the program
 # links (tools/CMakeLists.txt), by default the one with the program's icon.
 # ASSETS names the folder of local pages, by default www/ (tests serve pages

@@ -68,7 +68,8 @@ Options parse_options(int argc, char** argv) {
     } else if (word == "--set") {
       auto equals = value.find('=');
       if (equals == std::string::npos || equals == 0) usage("--set wants NAME=VALUE, not " + value);
-      options.substitutions.emplace_back("@" + value.substr(0, equals) + "@", value.substr(equals + 1));
+      std::string name = value.substr(0, equals);
+      options.substitutions.emplace_back("@" + name + "@", value.substr(equals + 1));
     } else {
       usage("unknown option " + word);
     }
@@ -135,7 +136,10 @@ std::vector<Asset> read_assets(const Options& options) {
   std::vector<Asset> assets;
   for (const fs::path& file : files) {
     std::string key;
-    for (const fs::path& part : fs::relative(file, options.folder)) key += "/" + part.string();
+    for (const fs::path& part : fs::relative(file, options.folder)) {
+      key += '/';
+      key += part.string();
+    }
     if (!valid_utf8(key)) throw std::runtime_error("the file name " + file.string() + " is not UTF-8");
     assets.push_back(Asset{key, compress(substitute(read_file(file), options))});
   }

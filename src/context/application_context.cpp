@@ -39,7 +39,7 @@ BundleSettings bundle_settings() {
   BundleSettings bundle;
   bundle.iconFiles = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.ico"};
   bundle.windowsPackaging.webEngineInstallMode = DownloadBootstrapper{.silent = true};
-  bundle.linuxPackaging.rpm.release = "1";
+  bundle.linuxPackaging.rpm.release.emplace("1");
   bundle.macosPackaging.minimumSystemVersion = "10.13";
   bundle.macosPackaging.hardenedRuntime = true;
   bundle.macosPackaging.dmg.windowSize = Size{660, 400};

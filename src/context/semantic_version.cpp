@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "diagnostic_text.h"
+
 namespace orvelane {
 namespace {
 
@@ -12,7 +14,7 @@ bool is_identifier_char(char c) {
 
 std::string describe(std::string_view text, std::size_t at) {
   if (at >= text.size()) return "unexpected end of input";
-  return "unexpected character '" + std::string(1, text[at]) + "' at position " + std::to_string(at);
+  return "unexpected character '" + printable_character(text, at) + "' at position " + std::to_string(at);
 }
 
 class Parser {

@@ -25,7 +25,9 @@ class SemanticVersionError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Parses the whole text; throws SemanticVersionError with a diagnostic text.
+// Parses the whole text; throws SemanticVersionError with a diagnostic text,
+// which shows the text's characters whole, control characters and zero bytes
+// escaped.
 SemanticVersion parse_semantic_version(std::string_view text);
 
 }  // namespace orvelane

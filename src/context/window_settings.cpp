@@ -5,7 +5,11 @@
 #include <set>
 #include <utility>
 
+#include <glib.h>
+
 #include <nlohmann/json.hpp>
+
+#include "diagnostic_text.h"
 
 namespace orvelane {
 namespace {
@@ -15,6 +19,10 @@ using json = nlohmann::json;
 [[noreturn]] void refuse(std::string_view key, std::string_view expected, const json& value) {
   throw WindowSettingsError("invalid value for `" + std::string(key) + "`: expected " + std::string(expected) +
                             ", found " + std::string(value.type_name()));
+}
+
+[[noreturn]] void refuse_unknown(std::string_view name, std::string_view accepted) {
+  throw WindowSettingsError("unknown field `" + printable_text(name) + "`, expected one of " + std::string(accepted));
 }
 
 bool read_flag(std::string_view key, const json& value) {
@@ -55,11 +63,12 @@ E read_choice(std::string_view key, const json& value, std::initializer_list<std
   refuse(key, expected, value);
 }
 
-std::uint8_t hex_digit(char c) {
+std::uint8_t hex_digit(std::string_view digits, std::size_t at) {
+  char c = digits[at];
   if (c >= '0' && c <= '9') return static_cast<std::uint8_t>(c - '0');
   if (c >= 'a' && c <= 'f') return static_cast<std::uint8_t>(c - 'a' + 10);
   if (c >= 'A' && c <= 'F') return static_cast<std::uint8_t>(c - 'A' + 10);
-  throw WindowSettingsError("invalid hex color digit '" + std::string(1, c) + "'");
+  throw WindowSettingsError("invalid hex color digit '" + printable_character(digits, at) + "'");
 }
 
 Color read_color(std::string_view key, const json& value) {
@@ -71,11 +80,11 @@ Color read_color(std::string_view key, const json& value) {
     }
     std::string_view digits = std::string_view(text).substr(1);
     auto byte = [&](std::size_t i) {
-      return static_cast<std::uint8_t>(hex_digit(digits[i]) * 16 + hex_digit(digits[i + 1]));
+      return static_cast<std::uint8_t>(hex_digit(digits, i) * 16 + hex_digit(digits, i + 1));
     };
     switch (digits.size()) {
       case 3: {
-        auto r = hex_digit(digits[0]), g = hex_digit(digits[1]), b = hex_digit(digits[2]);
+        auto r = hex_digit(digits, 0), g = hex_digit(digits, 1), b = hex_digit(digits, 2);
         return Color{static_cast<std::uint8_t>(r * 17), static_cast<std::uint8_t>(g * 17),
                      static_cast<std::uint8_t>(b * 17), 255};
       }
@@ -97,9 +106,7 @@ Color read_color(std::string_view key, const json& value) {
                              : name == "blue"  ? &color.blue
                              : name == "alpha" ? &color.alpha
                                                : nullptr;
-      if (target == nullptr) {
-        throw WindowSettingsError("unknown field `" + name + "`, expected one of `red`, `green`, `blue`, `alpha`");
-      }
+      if (target == nullptr) refuse_unknown(name, "`red`, `green`, `blue`, `alpha`");
       if (!part.is_number_unsigned() || part.get<std::uint64_t>() > 255) refuse(name, "a number from 0 to 255", part);
       *target = static_cast<std::uint8_t>(part.get<std::uint64_t>());
       seen.insert(name);
@@ -112,12 +119,37 @@ Color read_color(std::string_view key, const json& value) {
   refuse(key, "a hex color text or a record of red, green, blue and alpha", value);
 }
 
+// A label names a window and its web view to the pages and in permission
+// checks.
+std::string read_label(std::string_view key, const json& value) {
+  std::string label = read_text(key, value);
+  if (label.empty()) throw WindowSettingsError("invalid value for `" + std::string(key) + "`: a label cannot be empty");
+  for (std::size_t at = 0; at < label.size();) {
+    // A zero byte comes back as (gunichar)-2, which is no letter.
+    gunichar c = g_utf8_get_char_validated(label.data() + at, static_cast<gssize>(label.size() - at));
+    if (!g_unichar_isalpha(c) && !g_unichar_isdigit(c) && c != '-' && c != '/' && c != ':' && c != '_') {
+      throw WindowSettingsError("invalid value for `" + std::string(key) +
+                                "`: a label may contain only letters, digits, \"-\", \"/\", \":\" and \"_\", "
+                                "found '" + printable_character(label, at) + "' in \"" + printable_text(label) + "\"");
+    }
+    at += static_cast<std::size_t>(g_utf8_skip[static_cast<unsigned char>(label[at])]);
+  }
+  return label;
+}
+
 WindowUrl read_window_url(std::string_view key, const json& value) {
   std::string text = read_text(key, value);
+  // The shell hands every form on as a C string.
+  if (text.find('\0') != std::string::npos) {
+    throw WindowSettingsError("invalid value for `" + std::string(key) + "`: an address cannot hold a zero byte");
+  }
   try {
     Url url = parse_url(text);
-    bool web = url.text.starts_with("http://") || url.text.starts_with("https://");
-    return WindowUrl{web ? WindowUrl::Kind::external : WindowUrl::Kind::custom, url.text};
+    if (url.text.starts_with("http://") || url.text.starts_with("https://")) {
+      return WindowUrl{WindowUrl::Kind::external, url.text};
+    }
+    // Loaded exactly as written, so kept as written.
+    return WindowUrl{WindowUrl::Kind::custom, text};
   } catch (const UrlError&) {
     return WindowUrl{WindowUrl::Kind::app, text};
   }
@@ -152,7 +184,7 @@ auto optional_text(M WindowSettings::*member) {
 
 const std::vector<Key>& keys() {
   static const std::vector<Key> table = {
-      {{"label"}, [](WindowSettings& s, std::string_view k, const json& v) { s.label = read_text(k, v); }},
+      {{"label"}, [](WindowSettings& s, std::string_view k, const json& v) { s.label = read_label(k, v); }},
       {{"create"}, flag(&WindowSettings::create)},
       {{"url"}, [](WindowSettings& s, std::string_view k, const json& v) { s.url = read_window_url(k, v); }},
       {{"userAgent", "user-agent"}, optional_text(&WindowSettings::userAgent)},
@@ -240,8 +272,7 @@ const std::vector<Key>& keys() {
              } else if (name == "color") {
                effects.color = read_optional<Color>(part, [&](const json& p) { return read_color(name, p); });
              } else {
-               throw WindowSettingsError("unknown field `" + name +
-                                         "`, expected one of `effects`, `state`, `radius`, `color`");
+               refuse_unknown(name, "`effects`, `state`, `radius`, `color`");
              }
            }
            return effects;
@@ -317,7 +348,9 @@ std::string accepted_names() {
   for (const Key& key : keys()) {
     for (std::string_view name : key.names) {
       if (!names.empty()) names += ", ";
-      names += "`" + std::string(name) + "`";
+      names += '`';
+      names += name;
+      names += '`';
     }
   }
   return names;
@@ -338,12 +371,12 @@ WindowSettings read_window_settings(std::string_view json_text) {
   // The JSON value keeps only the last of two equal keys, so keys given twice
   // (under one name or under a name and its alias) are caught while parsing.
   std::vector<std::set<std::string>> seen_keys;
-  std::string duplicate;
+  std::optional<std::string> duplicate;
   json::parser_callback_t watch = [&](int depth, json::parse_event_t event, json& parsed) {
     if (event == json::parse_event_t::object_start) {
       seen_keys.resize(static_cast<std::size_t>(depth) + 1);
       seen_keys[static_cast<std::size_t>(depth)].clear();
-    } else if (event == json::parse_event_t::key && duplicate.empty()) {
+    } else if (event == json::parse_event_t::key && !duplicate) {
       std::string name = parsed.get<std::string>();
       if (depth == 1) {
         for (const Key& key : keys()) {
@@ -357,13 +390,18 @@ WindowSettings read_window_settings(std::string_view json_text) {
     }
     return true;
   };
+  // The JSON parser takes a zero byte for the end of the text.
+  if (std::size_t zero = json_text.find('\0'); zero != std::string_view::npos) {
+    throw WindowSettingsError("invalid window settings document: a zero byte at position " + std::to_string(zero));
+  }
   json document;
   try {
     document = json::parse(json_text, watch);
-  } catch (const json::parse_error& error) {
-    throw WindowSettingsError(std::string("invalid window settings document: ") + error.what());
+  } catch (const json::exception& error) {
+    // Not only syntax: a number beyond the range of a double is refused too.
+    throw WindowSettingsError("invalid window settings document: " + printable_text(error.what()));
   }
-  if (!duplicate.empty()) throw WindowSettingsError("duplicate field `" + duplicate + "`");
+  if (duplicate) throw WindowSettingsError("duplicate field `" + printable_text(*duplicate) + "`");
   if (!document.is_object()) refuse("window", "a record of window settings", document);
 
   WindowSettings settings;
@@ -374,9 +412,7 @@ WindowSettings read_window_settings(std::string_view json_text) {
         if (alias == name) found = &key;
       }
     }
-    if (found == nullptr) {
-      throw WindowSettingsError("unknown field `" + name + "`, expected one of " + accepted_names());
-    }
+    if (found == nullptr) refuse_unknown(name, accepted_names());
     found->read(settings, found->names.front(), value);
   }
   return settings;

@@ -48,8 +48,9 @@ struct WindowEffects {
   bool operator==(const WindowEffects&) const = default;
 };
 
-// Where a window goes first: an external URL; the path of a local page, which
-// the shell resolves against its local app origin; or a URL loaded as written.
+// Where a window goes first: an external URL, as the URL parser writes it out;
+// the path of a local page, which the shell resolves against its local app
+// origin; or a URL loaded exactly as written, kept as written.
 struct WindowUrl {
   enum class Kind { external, app, custom };
   Kind kind = Kind::app;
@@ -135,8 +136,11 @@ class WindowSettingsError : public std::runtime_error {
 
 // Reads one window's settings from a JSON document (an object). Keys may be
 // given under their camelCase name or any alias; an absent key takes its
-// default. Throws WindowSettingsError on an unknown or repeated key, a value of
-// the wrong type, or text that is not JSON.
+// default. Every refusal is a WindowSettingsError: an unknown or repeated key,
+// a value of the wrong type or out of range, a label of other characters than
+// letters, digits, "-", "/", ":" and "_", or text that is not JSON. Its
+// message shows the document's text in whole characters, with control
+// characters and zero bytes escaped.
 WindowSettings read_window_settings(std::string_view json_text);
 
 // The accepted names and aliases of a key, the name first.

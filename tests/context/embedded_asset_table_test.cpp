@@ -109,7 +109,7 @@ TEST(GeneratedTable, FindsEveryFileOfTheFolderWithItsExactBytes) {
   std::set<std::string> keys;
   for (const auto& item : fs::recursive_directory_iterator(folder)) {
     if (!item.is_regular_file()) continue;
-    std::string key = "/" + fs::relative(item.path(), folder).generic_string();
+    std::string key = (fs::path("/") / fs::relative(item.path(), folder)).generic_string();
     std::ifstream in(item.path(), std::ios::binary);
     std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::optional<std::vector<std::uint8_t>> found = provider->lookup(key);

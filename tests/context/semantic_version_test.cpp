@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace orvelane {
 namespace {
 
@@ -59,12 +61,30 @@ TEST(SemanticVersion, RefusesWhatTheGrammarDoesNot) {
   }
 }
 
-TEST(SemanticVersion, DiagnosticNamesThePart) {
-  try {
-    parse_semantic_version("1.02.3");
-    FAIL() << "accepted";
-  } catch (const SemanticVersionError& error) {
-    EXPECT_STREQ(error.what(), "invalid leading zero in the minor version number");
+TEST(SemanticVersion, DiagnosticsNameThePartAndShowWholeCharacters) {
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"1.02.3", "invalid leading zero in the minor version number"},
+      {"é.1.2", "unexpected character 'é' at position 0 while parsing the major version number"},
+      {"1.2.3-a€", "unexpected character '€' at position 7 after the version"},
+      {"1\xc3.2.3", "unexpected character '\\xC3' at position 1 after the major version number, expected '.'"},
+      {"1.2.3\n", "unexpected character '\\n' at position 5 after the version"},
+      {"1.2.3+\x1b", "empty identifier segment in the build metadata (unexpected character '\\u{1b}' at position 6)"},
+      // A zero byte does not cut the message short.
+      {std::string("1.2.3\0x", 7), "unexpected character '\\0' at position 5 after the version"},
+      {std::string("1.\0.3", 5), "unexpected character '\\0' at position 2 while parsing the minor version number"},
+  };
+  for (const auto& [text, message] : cases) {
+    SCOPED_TRACE(message);
+    try {
+      parse_semantic_version(text);
+      ADD_FAILURE() << "accepted";
+    } catch (const SemanticVersionError& error) {
+      EXPECT_EQ(std::string(error.what()), message);
+    }
   }
 }
 

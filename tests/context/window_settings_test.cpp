@@ -1,9 +1,31 @@
 #include "src/context/window_settings.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "src/context/diagnostic_text.h"
 
 namespace orvelane {
 namespace {
+
+using namespace std::string_literals;
+
+// The reader's refusal of a document, or a failure when it accepts it or
+// lets another exception through.
+std::string refusal(const std::string& document) {
+  try {
+    read_window_settings(document);
+    ADD_FAILURE() << "accepted";
+  } catch (const WindowSettingsError& error) {
+    return error.what();
+  } catch (const std::exception& error) {
+    ADD_FAILURE() << "not the reader's error: " << error.what();
+  }
+  return {};
+}
 
 TEST(WindowSettings, EmptyDocumentDiffersFromTheProgramEntryInSevenValuesOnly) {
   WindowSettings read = read_window_settings("{}");
@@ -87,6 +109,16 @@ TEST(WindowSettings, ReadsNamedFieldsAndAliases) {
   EXPECT_EQ(settings.windowClassname, "orvelane-class");
 }
 
+// {"<key>":"<text>"}, the text as a JSON string.
+std::string json_document(const char* key, std::string_view text) {
+  std::string document = std::string("{\"") + key + "\":\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') document += '\\';
+    document += c;
+  }
+  return document + "\"}";
+}
+
 TEST(WindowSettings, UrlForms) {
   EXPECT_EQ(read_window_settings(R"({"url":"pages/start.html"})").url,
             (WindowUrl{WindowUrl::Kind::app, "pages/start.html"}));
@@ -94,6 +126,14 @@ TEST(WindowSettings, UrlForms) {
             (WindowUrl{WindowUrl::Kind::external, "http://127.0.0.1:8080/x"}));
   EXPECT_EQ(read_window_settings(R"({"url":"kiosque://localhost/x"})").url,
             (WindowUrl{WindowUrl::Kind::custom, "kiosque://localhost/x"}));
+  // A URL loaded exactly as written keeps the text as written, not as the
+  // URL parser writes it out again.
+  for (const char* written : {"KIOSQUE://localhost/a b.html", "kiosque://localhost/%7e/x?q=a b#F",
+                              "data:text/html,<p>a b</p>", "about:blank"}) {
+    SCOPED_TRACE(written);
+    EXPECT_EQ(read_window_settings(json_document("url", written)).url,
+              (WindowUrl{WindowUrl::Kind::custom, written}));
+  }
 }
 
 TEST(WindowSettings, RefusesUnknownKeysNamingThemAndListingTheAccepted) {
@@ -163,6 +203,105 @@ TEST(WindowSettings, RefusesValuesOfTheWrongKind) {
                                R"({"dataStoreIdentifier":[1,2]})", R"([])", R"({"x":)"}) {
     SCOPED_TRACE(document);
     EXPECT_THROW(read_window_settings(document), WindowSettingsError);
+  }
+}
+
+TEST(WindowSettings, EveryRefusalIsTheReadersOwnErrorWithAPrintableMessage) {
+  const std::string deep = std::string(10000, '[') + std::string(10000, ']');
+  const std::string cases[] = {
+      R"({"width":1e400})",                             // beyond a double
+      R"({"height":-1e400})",
+      R"({"unknownKey":1e400})",                        // under a key that is refused anyway
+      R"({"windowEffects":{"radius":1e999}})",
+      "{\"width\":1" + std::string(400, '0') + "}",    // a whole number beyond a double
+      "{\"title\":\"\xc3(\"}",                         // invalid UTF-8 in a string
+      "{\"ti\xc3\":1}",                                // ... in a key
+      "{\"title\":\"a\nb\"}",                          // a raw control character in a string
+      "{\"title\":\"a\0b\"}"s,                         // a zero byte in a string
+      "{}\0"s,                                         // ... after the document
+      "\0"s,
+      R"({"title":"\ud800"})",                         // half a surrogate pair
+      R"({"title":"\u00"})",
+      "",
+      "{} {}",
+      R"({"width":"wide"})",
+      R"({"label":5})",
+      R"({"zz":)" + deep + "}",
+      R"({"dataStoreIdentifier":)" + deep + "}",
+      R"({"proxyUrl":"http://h:x\n/"})",               // GLib quotes the text it refuses
+      R"({"proxyUrl":"http://h:\u0000/evil"})",   // GLib would read up to the zero byte
+      R"({"url":"http://h/\u0000evil"})",
+      R"({"url":"page\u0000.html"})",
+      R"({"preventOverflow":{"width":-1,"height":2}})",
+      R"({"preventOverflow":{"width":4294967296,"height":2}})",
+      R"({"backgroundColor":{"red":1.5,"green":0,"blue":0}})",
+      R"({"backgroundColor":{"red":1,"green":2}})",
+  };
+  for (const std::string& document : cases) {
+    SCOPED_TRACE(printable_text(document));
+    std::string message = refusal(document);
+    EXPECT_FALSE(message.empty());
+    EXPECT_TRUE(g_utf8_validate(message.data(), static_cast<gssize>(message.size()), nullptr)) << message;
+    for (char c : message) {
+      EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7f) << message;
+    }
+  }
+}
+
+TEST(WindowSettings, DiagnosticsShowTheDocumentsTextWholeAndEscaped) {
+  struct Case {
+    std::string document;
+    std::string message;
+  };
+  const Case cases[] = {
+      {R"({"é":1})", "unknown field `é`, expected one of `label`, "},
+      {R"({"a\nb":1})", "unknown field `a\\nb`, expected one of `label`, "},
+      {R"({"a\u0000b":1})", "unknown field `a\\0b`, expected one of `label`, "},
+      {R"({"a\u001bb":1})", "unknown field `a\\u{1b}b`, expected one of `label`, "},
+      {R"({"\u0000":1,"\u0000":2})", "duplicate field `\\0`"},
+      {R"({"":1,"":2})", "duplicate field ``"},
+      {R"({"backgroundColor":"#é0"})", "invalid hex color digit 'é'"},
+      {R"({"backgroundColor":"#0\n0"})", "invalid hex color digit '\\n'"},
+      {R"({"backgroundColor":{"rouge\t":1}})", "unknown field `rouge\\t`, expected one of `red`, `green`, `blue`, `alpha`"},
+      {R"({"windowEffects":{"ombre€":1}})",
+       "unknown field `ombre€`, expected one of `effects`, `state`, `radius`, `color`"},
+      {R"({"proxyUrl":"http://h:x\n/"})", "invalid value for `proxyUrl`: Could not parse port ‘x\\n’ in URI"},
+  };
+  for (const auto& [document, message] : cases) {
+    SCOPED_TRACE(document);
+    std::string refused = refusal(document);
+    EXPECT_TRUE(refused.starts_with(message)) << refused;
+  }
+  // A zero byte does not cut the message short.
+  std::string refused = refusal(R"({"a\u0000b":1})");
+  EXPECT_EQ(std::strlen(refused.c_str()), refused.size());
+  EXPECT_TRUE(refused.ends_with("`general-autofill-enabled`")) << refused;
+}
+
+TEST(WindowSettings, LabelsAreLettersDigitsAndFourSigns) {
+  for (const char* label : {"main", "a", "7", "a-b/c:d_e", "Fenêtre", "窓2", "_", "::"}) {
+    SCOPED_TRACE(label);
+    EXPECT_EQ(read_window_settings(json_document("label", label)).label, label);
+  }
+  const std::string only = R"(invalid value for `label`: a label may contain only letters, digits, "-", "/", ":" and "_", )";
+  struct Case {
+    std::string label;  // as a JSON string
+    std::string message;
+  };
+  const Case cases[] = {
+      {"", "invalid value for `label`: a label cannot be empty"},
+      {"a b", only + R"(found ' ' in "a b")"},
+      {"main.2", only + R"(found '.' in "main.2")"},
+      {R"(a\\b)", only + R"(found '\' in "a\b")"},
+      {"fenêtre😀", only + R"(found '😀' in "fenêtre😀")"},
+      {R"(a\u0000b)", only + R"(found '\0' in "a\0b")"},
+      {R"(a\nb)", only + R"(found '\n' in "a\nb")"},
+      {R"(\u0085)", only + R"(found '\u{85}' in "\u{85}")"},
+      {R"(a\u200bb)", only + "found '\u200b' in \"a\u200bb\""},  // a zero-width space: no letter
+  };
+  for (const auto& [label, message] : cases) {
+    SCOPED_TRACE(message);
+    EXPECT_EQ(refusal("{\"label\":\"" + label + "\"}"), message);
   }
 }
 

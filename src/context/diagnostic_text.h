@@ -1,0 +1,21 @@
+// Text that came from outside (a settings document, a version text) as an
+// error message shows it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace orvelane {
+
+// Whole UTF-8 characters as they are; control characters and zero bytes
+// escaped ("\n", "\r", "\t", "\0", "\u{1b}"); each byte that is not part of a
+// valid UTF-8 character as "\xC3". The result holds no zero byte, so an
+// exception's what() shows all of it.
+std::string printable_text(std::string_view text);
+
+// The character that begins at byte `at` of the text, shown as printable_text
+// shows it: the one byte there when no valid UTF-8 character begins there.
+std::string printable_character(std::string_view text, std::size_t at);
+
+}  // namespace orvelane

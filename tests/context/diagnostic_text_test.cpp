@@ -1,0 +1,55 @@
+#include "src/context/diagnostic_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace orvelane {
+namespace {
+
+using namespace std::string_literals;
+
+TEST(DiagnosticText, ShowsWholeCharactersAndEscapesTheRest) {
+  struct Case {
+    std::string text;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"main-1/a:b_c", "main-1/a:b_c"},
+      {"back\\slash 'quoted' \"too\"", "back\\slash 'quoted' \"too\""},
+      {"é € 😀 窓", "é € 😀 窓"},  // two, three and four bytes
+      {"a\nb\rc\td", "a\\nb\\rc\\td"},
+      {"a\0b"s, "a\\0b"},
+      {"\0"s, "\\0"},
+      {"\x1b[31m", "\\u{1b}[31m"},
+      {"\x7f", "\\u{7f}"},
+      {"\xc2\x85", "\\u{85}"},  // a control character of two bytes
+      {"\xc3", "\\xC3"},          // "é" cut short at the end
+      {"\xc3(", "\\xC3("},
+      {"\xa9", "\\xA9"},              // a continuation byte alone
+      {"\xc0\x80", "\\xC0\\x80"},     // an overlong zero
+      {"\xed\xa0\x80", "\\xED\\xA0\\x80"},  // a surrogate
+      {"\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},  // beyond U+10FFFF
+      {"\xf0\x9f\x98", "\\xF0\\x9F\\x98"},  // four bytes cut short
+      {"\xf0\x9f\x98\x80\xf0", "😀\\xF0"},
+  };
+  for (const auto& [text, shown] : cases) {
+    SCOPED_TRACE(shown);
+    EXPECT_EQ(printable_text(text), shown);
+  }
+}
+
+TEST(DiagnosticText, ShowsTheCharacterThatBeginsAtAByte) {
+  const std::string text = "aé\n\xc3\0"s;
+  EXPECT_EQ(printable_character(text, 0), "a");
+  EXPECT_EQ(printable_character(text, 1), "é");
+  EXPECT_EQ(printable_character(text, 2), "\\xA9");  // inside "é"
+  EXPECT_EQ(printable_character(text, 3), "\\n");
+  EXPECT_EQ(printable_character(text, 4), "\\xC3");
+  EXPECT_EQ(printable_character(text, 5), "\\0");
+  EXPECT_EQ(printable_character(text, 6), "");  // the end
+}
+
+}  // namespace
+}  // namespace orvelane
