@@ -24,6 +24,14 @@ def frame_extents(display, window):
     return left, right, top, bottom
 
 
+def wait_for_minimum_size(display, window, width, height):
+    """The hints as the window manager reads them; the toolkit may write them
+    in more than one step after the window is mapped."""
+    expected = f"program specified minimum size: {width} by {height}"
+    wait_for(lambda: expected in display.run("xprop", "-id", str(window), "WM_NORMAL_HINTS"),
+             what=f"the minimum size {width} x {height} in WM_NORMAL_HINTS")
+
+
 def work_area(display):
     out = display.run("xprop", "-root", "_NET_WORKAREA")
     return tuple(int(v) for v in out.split("=")[1].split(",")[:4])
@@ -37,8 +45,7 @@ class MainWindow(DisplayTestCase):
         wait_for(lambda: server.requested("/tarvin/"), what="the service page to be requested")
 
         wait_for(lambda: geometry(self.display, window)[2:] == (1280, 820), what="the client area of 1280 x 820")
-        hints = self.display.run("xprop", "-id", str(window), "WM_NORMAL_HINTS")
-        self.assertIn("program specified minimum size: 380 by 600", hints)
+        wait_for_minimum_size(self.display, window, 380, 600)
 
         # Centred in the work area: the frame beside the client area counts on
         # both sides, the frame above it counts, the frame below does not.
@@ -111,8 +118,7 @@ class ScaledWindow(DisplayTestCase):
         program = self.start(env={"GDK_SCALE": "2"})
         window = program.window()
         wait_for(lambda: geometry(self.display, window)[2:] == (2560, 1640), what="2560 x 1640 physical pixels")
-        hints = self.display.run("xprop", "-id", str(window), "WM_NORMAL_HINTS")
-        self.assertIn("program specified minimum size: 760 by 1200", hints)
+        wait_for_minimum_size(self.display, window, 760, 1200)
 
 
 class FailedStarts(unittest.TestCase):
