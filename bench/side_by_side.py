@@ -43,10 +43,6 @@ class Anchor:
                                         env=display.env(XDG_DATA_HOME=self.data_home),
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
-    def window(self, harness, timeout=60.0):
-        return harness.wait_for(lambda: self.display.windows_named(ANCHOR_TITLE), timeout=timeout,
-                                what="the anchor's window")[0]
-
     def stop(self):
         if self.process.poll() is None:
             self.process.terminate()

@@ -22,18 +22,26 @@ struct ViewState {
   WebKitWebView* view;
 };
 
-// Answers a request on the engine's reply channel: a refusal as its text, a
-// result as a one-element array. A request left without an answer is
-// dropped: the engine then settles the message with nothing, and the page's
-// bridge leaves its call pending.
+// Answers a request on the engine's reply channel. A refusal comes to the
+// page as the engine's error with the text as its message, which costs least;
+// a text that holds a zero byte, which that message cannot carry, comes as a
+// bare string. A result comes as a one-element array. A request left without
+// an answer is dropped: the engine then settles the message with nothing, and
+// the page's bridge leaves its call pending.
 void send_reply(WebKitScriptMessageReply* channel, JSCContext* context, const Reply& reply) {
+  std::string text;
+  if (!reply.ok) {
+    text = reply.value.is_string() ? reply.value.get<std::string>() : reply.value.dump();
+    if (text.find('\0') == std::string::npos) {
+      webkit_script_message_reply_return_error_message(channel, text.c_str());
+      return;
+    }
+  }
   JSCValue* answer;
   if (reply.ok) {
     std::string json = "[" + reply.value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "]";
     answer = jsc_value_new_from_json(context, json.c_str());
   } else {
-    std::string text = reply.value.is_string() ? reply.value.get<std::string>() : reply.value.dump();
-    // From bytes: a command text may hold a zero byte.
     GBytes* bytes = g_bytes_new(text.data(), text.size());
     answer = jsc_value_new_string_from_bytes(context, bytes);
     g_bytes_unref(bytes);

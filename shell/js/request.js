@@ -21,19 +21,22 @@
     }
     return new Promise((resolve, reject) => {
       const headers = {};
-      const given = (options && options.headers) || {};
-      const entries = given instanceof Headers ? Array.from(given.entries()) : Object.entries(given);
-      for (const [name, value] of entries) {
-        if (String(name).toLowerCase() !== invokeKeyHeader.toLowerCase()) headers[name] = String(value);
+      const given = options && options.headers;
+      if (given) {
+        const entries = given instanceof Headers ? Array.from(given.entries()) : Object.entries(given);
+        for (const [name, value] of entries) {
+          if (String(name).toLowerCase() !== invokeKeyHeader.toLowerCase()) headers[name] = String(value);
+        }
       }
       headers[invokeKeyHeader] = invokeKey;
-      // The shell answers with its refusal text, or with its result in a
-      // one-element array. A request that it drops gets no answer (the engine
-      // settles the message with nothing): the call then stays pending.
+      // The shell refuses with an error whose message is its text (a text
+      // with a zero byte comes bare), and answers a result in a one-element
+      // array. A request that it drops gets no answer (the engine settles the
+      // message with nothing): the call then stays pending.
       internals.postMessage({ cmd, payload: args, options: { headers } }).then((answer) => {
         if (typeof answer === 'string') reject(answer);
         else if (Array.isArray(answer)) resolve(answer[0]);
-      }, reject);
+      }, (failure) => reject(failure instanceof Error ? failure.message : failure));
     });
   }
 

@@ -63,6 +63,7 @@ REQUESTS_SCRIPT = reporting("""
       fetch_number: ['%(fetch)s', {}, { headers: { 'Kiosque-Channel-Id': '12' } }],
       fetch_number_headers_object: ['%(fetch)s', {}, { headers: new Headers({ 'Kiosque-Channel-Id': '12' }) }],
       key_in_options_ignored: ['plugin:app|version', {}, { headers: { 'kiosque-invoke-key': 'x' } }],
+      zero_byte: ['plugin:window|with\\u0000zero', {}],
     };
     const names = Object.keys(cases);
     const answers = await Promise.all(names.map((name) => settle(bridge.invoke(...cases[name]))));
@@ -101,7 +102,8 @@ REQUESTS_SCRIPT = reporting("""
     report.deep_without_key = String(await handler.postMessage(%(deep)s));
     const nested = '['.repeat(200000) + ']'.repeat(200000);
     report.deep_with_key = await settle(handler.postMessage(
-      `{"cmd":"deep","payload":${nested},"options":{"headers":{"Kiosque-Invoke-Key":${stringify(report.key)}}}}`));
+      `{"cmd":"deep","payload":${nested},"options":{"headers":{"Kiosque-Invoke-Key":${stringify(report.key)}}}}`)
+      .catch((failure) => Promise.reject(failure.message)));
 
     // The shell takes messages in order: once a later request is answered,
     // the wrong-key ones have been handled. Wait a little more all the same.
@@ -191,6 +193,7 @@ class PageBridge(DisplayTestCase):
         self.assertEqual(report["fetch_number_headers_object"], refused("data not found"))
         # A page cannot put a key of its own in place of the run's.
         self.assertEqual(report["key_in_options_ignored"], acl("plugin:app|version"))
+        self.assertEqual(report["zero_byte"], acl("plugin:window|with\0zero"))
 
         refused_at_once = "TypeError: invoke: the command must be a string of well-formed Unicode text"
         self.assertEqual(report["invalid"], {name: refused_at_once for name in
@@ -200,9 +203,8 @@ class PageBridge(DisplayTestCase):
         self.assertEqual(report["wrong_key"], "pending")
         self.assertEqual(report["wrong_field"], "undefined")
         self.assertEqual(report["deep_without_key"], "undefined")
-        # The refusal comes as the bare text: the raw message is not the
-        # bridge's call, so it resolves with what the bridge would reject with.
-        self.assertEqual(report["deep_with_key"], {"ok": True, "value": no_prefix("deep")["value"]})
+        # Straight to the handler, the refusal is the engine's error with the text.
+        self.assertEqual(report["deep_with_key"], no_prefix("deep"))
         self.assertEqual(report["after_wrong_key"], no_prefix("after_wrong_key"))
         self.assertIsNone(program.process.poll())
 
