@@ -209,32 +209,14 @@ class Reader {
     if (at_ + 1 >= text_.size()) return false;
     char kind = text_[at_ + 1];
     at_ += 2;
-    switch (kind) {
-      case '"':
-      case '\\':
-      case '/':
-        append_utf8(out, static_cast<std::uint32_t>(kind));
-        return true;
-      case 'b':
-        append_utf8(out, '\b');
-        return true;
-      case 'f':
-        append_utf8(out, '\f');
-        return true;
-      case 'n':
-        append_utf8(out, '\n');
-        return true;
-      case 'r':
-        append_utf8(out, '\r');
-        return true;
-      case 't':
-        append_utf8(out, '\t');
-        return true;
-      case 'u':
-        break;
-      default:
-        return false;
+    // The escapes of one character, and what each stands for.
+    constexpr std::string_view kEscaped = "\"\\/bfnrt";
+    constexpr std::string_view kMeant = "\"\\/\b\f\n\r\t";
+    if (std::size_t found = kEscaped.find(kind); found != std::string_view::npos) {
+      append_utf8(out, static_cast<unsigned char>(kMeant[found]));
+      return true;
     }
+    if (kind != 'u') return false;
     std::optional<std::uint32_t> code = hex4(at_);
     if (!code) return false;
     at_ += 4;
