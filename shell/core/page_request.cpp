@@ -67,6 +67,14 @@ Reply run_plugin_command(AppCore& app, const PluginCommand& target, const PageRe
 
 }  // namespace
 
+std::optional<nlohmann::json> PagePayload::value() const {
+  if (text.empty()) return nlohmann::json::object();
+  if (depth > kMaxDepth || text.size() > kMaxBytes) return std::nullopt;
+  nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
+  if (value.is_discarded()) return std::nullopt;
+  return value;
+}
+
 std::optional<std::string> PageRequest::header(std::string_view name) const {
   for (const auto& [key, value] : headers) {
     if (same_name(key, name)) return value;

@@ -1,6 +1,7 @@
 // A request that a page sends through the page bridge, and its answer.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <span>
@@ -13,9 +14,28 @@
 
 namespace kiosque {
 
+// A request's payload as the page sent it: JSON text, made a value only when a
+// command asks for it, and only within bounds that keep the value's handling
+// (copies, comparisons, texts) safe from a page's nesting and size.
+struct PagePayload {
+  static constexpr std::size_t kMaxDepth = 128;
+  static constexpr std::size_t kMaxBytes = std::size_t{4} << 20;
+
+  // The JSON text, empty when the page sent none; it lives as long as the
+  // message that it came in.
+  std::string_view text;
+  // How deeply its arrays and objects nest, as the message's reader measured it.
+  std::size_t depth = 0;
+
+  // An empty object when the page sent none; nothing when the text is beyond
+  // the bounds or not a value that the JSON library takes (it refuses escapes
+  // of lone surrogates and numbers out of range).
+  std::optional<nlohmann::json> value() const;
+};
+
 struct PageRequest {
   std::string command;
-  nlohmann::json payload;
+  PagePayload payload;
   // Request headers by name as the page wrote them; look-ups ignore case.
   std::map<std::string, std::string> headers;
   // The key in the message's own field, when the page sent it there.

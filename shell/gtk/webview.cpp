@@ -8,7 +8,7 @@
 #include "shell/core/app_directories.h"
 #include "shell/core/local_scheme.h"
 #include "shell/core/names.h"
-#include "shell/core/page_request.h"
+#include "shell/core/page_message.h"
 #include "shell/core/shell_error.h"
 #include "shell/core/window_url.h"
 
@@ -22,52 +22,54 @@ struct ViewState {
   WebKitWebView* view;
 };
 
-std::string js_string(const nlohmann::json& value) {
-  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+// Answers a request on the engine's reply channel. A refusal comes to the
+// page as the engine's error with the text as its message, which costs least;
+// a text that holds a zero byte, which that message cannot carry, comes as a
+// bare string. A result comes as a one-element array. A request left without
+// an answer is dropped: the engine then settles the message with nothing, and
+// the page's bridge leaves its call pending.
+void send_reply(WebKitScriptMessageReply* channel, JSCContext* context, const Reply& reply) {
+  std::string text;
+  if (!reply.ok) {
+    text = reply.value.is_string() ? reply.value.get<std::string>() : reply.value.dump();
+    if (text.find('\0') == std::string::npos) {
+      webkit_script_message_reply_return_error_message(channel, text.c_str());
+      return;
+    }
+  }
+  JSCValue* answer;
+  if (reply.ok) {
+    std::string json = "[" + reply.value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "]";
+    answer = jsc_value_new_from_json(context, json.c_str());
+  } else {
+    GBytes* bytes = g_bytes_new(text.data(), text.size());
+    answer = jsc_value_new_string_from_bytes(context, bytes);
+    g_bytes_unref(bytes);
+  }
+  webkit_script_message_reply_return_value(channel, answer);
+  g_object_unref(answer);
 }
 
-// Settles the page's pending call through the callback it registered.
-void send_reply(WebKitWebView* view, std::uint32_t callback, const Reply& reply) {
-  std::string script = "(function(){const f=window[\"_" + std::to_string(callback) + "\"];if(f)f(" +
-                       js_string(reply.value) + ");})();";
-  webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                      nullptr, nullptr, nullptr);
-}
-
-void on_page_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+gboolean on_page_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* channel,
+                         gpointer data) {
   auto& state = *static_cast<ViewState*>(data);
   guarded(*state.shell, [&] {
-    JSCValue* value = webkit_javascript_result_get_js_value(result);
-    if (!jsc_value_is_string(value)) return;
-    CharPtr text(jsc_value_to_string(value));
-    nlohmann::json message = nlohmann::json::parse(text.get(), nullptr, false);
-    if (!message.is_object() || !message["cmd"].is_string() || !message["callback"].is_number_unsigned() ||
-        !message["error"].is_number_unsigned()) {
-      return;  // not a request of the bridge
-    }
-    PageRequest request;
-    request.command = message["cmd"].get<std::string>();
-    request.payload = message.value("payload", nlohmann::json::object());
-    if (message.contains("options") && message["options"].is_object()) {
-      const auto& headers = message["options"].value("headers", nlohmann::json::object());
-      if (headers.is_object()) {
-        for (const auto& [name, header] : headers.items()) {
-          if (header.is_string()) request.headers[name] = header.get<std::string>();
-        }
-      }
-    }
-    if (message.contains("invokeKey") && message["invokeKey"].is_string()) {
-      request.invokeKey = message["invokeKey"].get<std::string>();
+    // The bridge sends text; anything else is no request. As bytes, for the
+    // whole text: a zero byte would end a C string.
+    std::unique_ptr<GBytes, decltype(&g_bytes_unref)> bytes(
+        jsc_value_is_string(value) ? jsc_value_to_string_as_bytes(value) : nullptr, g_bytes_unref);
+    std::string_view text;
+    if (bytes) {
+      gsize size = 0;
+      const void* start = g_bytes_get_data(bytes.get(), &size);
+      text = std::string_view(static_cast<const char*>(start), size);
     }
     const char* uri = webkit_web_view_get_uri(state.view);
-    request.pageUrl = uri != nullptr ? uri : "";
-    request.windowLabel = state.windowLabel;
-    request.webviewLabel = state.webviewLabel;
-    std::optional<Reply> reply = handle_page_request(*state.shell->app, request);
-    if (!reply) return;  // dropped: the page gets no answer
-    auto callback = message[reply->ok ? "callback" : "error"].get<std::uint64_t>();
-    send_reply(state.view, static_cast<std::uint32_t>(callback), *reply);
+    MessageSource source{uri != nullptr ? uri : "", state.windowLabel, state.webviewLabel};
+    std::optional<Reply> reply = handle_page_message(*state.shell->app, text, source);
+    if (reply) send_reply(channel, jsc_value_get_context(value), *reply);
   });
+  return TRUE;
 }
 
 // A request on the local app scheme: looked up on a worker thread, answered
@@ -165,7 +167,7 @@ void attach_web_view(Shell& shell, GtkWindow* window, const orvelane::WindowSett
     webkit_user_script_unref(user_script);
   }
   std::string handler(names::kMessageHandler);
-  webkit_user_content_manager_register_script_message_handler(content, handler.c_str());
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, handler.c_str(), nullptr);
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                             content, nullptr));
@@ -176,7 +178,7 @@ void attach_web_view(Shell& shell, GtkWindow* window, const orvelane::WindowSett
   webkit_settings_set_enable_developer_extras(web_settings, settings.devtools.value_or(false));
 
   auto* state = new ViewState{&shell, settings.label, settings.label, view};
-  std::string signal = "script-message-received::" + handler;
+  std::string signal = "script-message-with-reply-received::" + handler;
   g_signal_connect_data(webkit_web_view_get_user_content_manager(view), signal.c_str(), G_CALLBACK(on_page_message),
                         state, [](gpointer data, GClosure*) { delete static_cast<ViewState*>(data); },
                         GConnectFlags{});

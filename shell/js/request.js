@@ -9,33 +9,34 @@
   const internals = window.__KIOSQUE_INTERNALS__;
 
   const invokeKeyHeader = 'Kiosque-Invoke-Key';
+  // Taken now, before any page script can replace them.
+  const isWellFormed = String.prototype.isWellFormed;
+  const call = Function.prototype.call.bind(Function.prototype.call);
 
   function invoke(cmd, args = {}, options = {}) {
+    // A command is text that the shell can read back as it was written: a
+    // lone surrogate would reach it only as a replacement character.
+    if (typeof cmd !== 'string' || !call(isWellFormed, cmd)) {
+      return Promise.reject(new TypeError('invoke: the command must be a string of well-formed Unicode text'));
+    }
     return new Promise((resolve, reject) => {
-      // The shell answers through one of the two; the other goes with it.
-      const forget = (id) => Reflect.deleteProperty(window, `_${id}`);
-      const callback = internals.transformCallback((result) => {
-        forget(error);
-        resolve(result);
-      }, true);
-      const error = internals.transformCallback((failure) => {
-        forget(callback);
-        reject(failure);
-      }, true);
       const headers = {};
-      const given = (options && options.headers) || {};
-      const entries = given instanceof Headers ? Array.from(given.entries()) : Object.entries(given);
-      for (const [name, value] of entries) {
-        if (String(name).toLowerCase() !== invokeKeyHeader.toLowerCase()) headers[name] = String(value);
+      const given = options && options.headers;
+      if (given) {
+        const entries = given instanceof Headers ? Array.from(given.entries()) : Object.entries(given);
+        for (const [name, value] of entries) {
+          if (String(name).toLowerCase() !== invokeKeyHeader.toLowerCase()) headers[name] = String(value);
+        }
       }
       headers[invokeKeyHeader] = invokeKey;
-      try {
-        internals.postMessage({ cmd, callback, error, payload: args, options: { headers } });
-      } catch (failure) {
-        forget(callback);
-        forget(error);
-        throw failure;
-      }
+      // The shell refuses with an error whose message is its text (a text
+      // with a zero byte comes bare), and answers a result in a one-element
+      // array. A request that it drops gets no answer (the engine settles the
+      // message with nothing): the call then stays pending.
+      internals.postMessage({ cmd, payload: args, options: { headers } }).then((answer) => {
+        if (typeof answer === 'string') reject(answer);
+        else if (Array.isArray(answer)) resolve(answer[0]);
+      }, (failure) => reject(failure instanceof Error ? failure.message : failure));
     });
   }
 

@@ -11,15 +11,33 @@ from harness import LOOPBACK_ORIGIN, DisplayTestCase
 FETCH = "plugin:kiosque-channel|fetch"
 WRONG_KEY = "wrongwrongwrongwrong"
 
-# Sends each kind of request, waits for the answers and POSTs them to /report
-# (to the page's own origin, or to window.REPORT_URL when the page sets it).
-REQUESTS_SCRIPT = """
+# About 400 KB: a request without the key whose payload nests 200,000 arrays.
+DEEP_MESSAGE_SCRIPT = """'{"cmd":"deep","callback":1,"error":2,"payload":' + '['.repeat(200000) + ']'.repeat(200000) + '}'"""
+
+
+
+def reporting(body):
+    """A page script that runs `body`, with `report` and `settle` at hand, then
+    POSTs the report to /report (to the page's own origin, or to
+    window.REPORT_URL when the page sets it)."""
+    return """
 (async () => {
   const report = {};
+  const settle = (promise) => promise.then((value) => ({ ok: true, value }), (value) => ({ ok: false, value }));
   try {
+%s
+  } catch (failure) {
+    report.failure = String(failure && failure.stack || failure);
+  }
+  await fetch(window.REPORT_URL || '/report', { method: 'POST', body: JSON.stringify(report) });
+})();
+""" % body
+
+
+# Sends each kind of request and waits for the answers.
+REQUESTS_SCRIPT = reporting("""
     const bridge = window.__KIOSQUE__;
     const internals = window.__KIOSQUE_INTERNALS__;
-    const settle = (promise) => promise.then((value) => ({ ok: true, value }), (value) => ({ ok: false, value }));
 
     // What the other page scripts left on the page.
     report.path = bridge.path;
@@ -45,34 +63,53 @@ REQUESTS_SCRIPT = """
       fetch_number: ['%(fetch)s', {}, { headers: { 'Kiosque-Channel-Id': '12' } }],
       fetch_number_headers_object: ['%(fetch)s', {}, { headers: new Headers({ 'Kiosque-Channel-Id': '12' }) }],
       key_in_options_ignored: ['plugin:app|version', {}, { headers: { 'kiosque-invoke-key': 'x' } }],
+      zero_byte: ['plugin:window|with\\u0000zero', {}],
     };
     const names = Object.keys(cases);
     const answers = await Promise.all(names.map((name) => settle(bridge.invoke(...cases[name]))));
     names.forEach((name, i) => { report[name] = answers[i]; });
 
-    // Requests with a wrong key, straight to the message handler: by header,
-    // and by the key field.
+    // Calls that cannot be sent are refused at once in the page, and leave
+    // nothing behind on the page's global object.
+    const globals = Object.getOwnPropertyNames(window).length;
+    const atOnce = (promise) => Promise.race([
+      promise.then(() => 'resolved', (e) => `${e && e.name}: ${e && e.message}`),
+      new Promise((done) => setTimeout(() => done('not at once'), 0))]);
+    report.invalid = {
+      number: await atOnce(bridge.invoke(123)),
+      nothing: await atOnce(bridge.invoke()),
+      null: await atOnce(bridge.invoke(null)),
+      object: await atOnce(bridge.invoke({})),
+      lone_surrogate: await atOnce(bridge.invoke('\\ud800x')),
+    };
+    report.globals_added = Object.getOwnPropertyNames(window).length - globals;
+
+    // Requests with a wrong key: one from the bridge itself, whose text a
+    // page script alters on its way, and one straight to the message handler
+    // with the key in its field. The engine settles the raw message with
+    // nothing when the shell gives no answer.
+    const handler = window.webkit.messageHandlers.kiosque;
     report.wrong_key = 'pending';
-    const answered = (how) => () => { report.wrong_key = how; };
-    for (const keyed of [{ options: { headers: { 'Kiosque-Invoke-Key': '%(wrong)s' } } },
-                         { invokeKey: '%(wrong)s', options: { headers: {} } }]) {
-      window.webkit.messageHandlers.kiosque.postMessage(JSON.stringify(Object.assign({
-        cmd: 'plugin:window|set_title',
-        callback: internals.transformCallback(answered('resolved'), true),
-        error: internals.transformCallback(answered('rejected'), true),
-        payload: {},
-      }, keyed)));
-    }
+    JSON.stringify = (value, ...rest) => stringify(value, ...rest).split(report.key).join('%(wrong)s');
+    bridge.invoke('plugin:window|set_title', {}).then(() => { report.wrong_key = 'resolved'; },
+                                                       () => { report.wrong_key = 'rejected'; });
+    JSON.stringify = stringify;
+    report.wrong_field = String(await handler.postMessage(stringify(
+      { cmd: 'plugin:window|set_title', invokeKey: '%(wrong)s', options: { headers: {} }, payload: {} })));
+
+    // About 400 KB of nested arrays: without the key, straight to the
+    // handler; then with the run's key.
+    report.deep_without_key = String(await handler.postMessage(%(deep)s));
+    const nested = '['.repeat(200000) + ']'.repeat(200000);
+    report.deep_with_key = await settle(handler.postMessage(
+      `{"cmd":"deep","payload":${nested},"options":{"headers":{"Kiosque-Invoke-Key":${stringify(report.key)}}}}`)
+      .catch((failure) => Promise.reject(failure.message)));
+
     // The shell takes messages in order: once a later request is answered,
     // the wrong-key ones have been handled. Wait a little more all the same.
     report.after_wrong_key = await settle(bridge.invoke('after_wrong_key'));
     await new Promise((done) => setTimeout(done, 1500));
-  } catch (failure) {
-    report.failure = String(failure && failure.stack || failure);
-  }
-  await fetch(window.REPORT_URL || '/report', { method: 'POST', body: JSON.stringify(report) });
-})();
-""" % {"fetch": FETCH, "wrong": WRONG_KEY}
+""" % {"fetch": FETCH, "wrong": WRONG_KEY, "deep": DEEP_MESSAGE_SCRIPT})
 
 REQUESTS_PAGE = """<!doctype html>
 <meta charset="utf-8"><title>bridge</title>
@@ -80,14 +117,13 @@ REQUESTS_PAGE = """<!doctype html>
 <p>bridge</p>
 """ % REQUESTS_SCRIPT
 
-# Sends a burst of requests at once and POSTs how many came back as expected.
+# Sends a burst of requests at once and counts how many came back as expected.
 BURST_PAGE = """<!doctype html>
 <meta charset="utf-8"><title>burst</title>
-<script>
-(async () => {
-  const count = %(count)d;
-  const report = { count, answered: 0, expected: 0, mismatches: [] };
-  try {
+<script>%s</script>
+""" % reporting("""
+    const count = %(count)d;
+    Object.assign(report, { count, answered: 0, expected: 0, mismatches: [] });
     const calls = [];
     for (let i = 0; i < count; i++) {
       const command = i %% 2 ? `plugin:burst|call_${i}` : `burst_${i}`;
@@ -99,13 +135,35 @@ BURST_PAGE = """<!doctype html>
       if (!answer.ok && answer.value === `Command ${answer.command} not allowed by ACL`) report.expected += 1;
       else if (report.mismatches.length < 5) report.mismatches.push(answer);
     }
-  } catch (failure) {
-    report.failure = String(failure && failure.stack || failure);
-  }
-  await fetch('/report', { method: 'POST', body: JSON.stringify(report) });
+""")
+
+# A frame of another site inside the service page: the page bridge is not put
+# into it, but the web view's message handler is there, and the frame posts
+# the deep request to it. Then the service page calls the bridge.
+FRAMING_PAGE = """<!doctype html>
+<meta charset="utf-8"><title>framing</title>
+<body>
+<script>%s</script>
+""" % reporting("""
+    const framed = new Promise((done) => addEventListener('message', (event) => done(event.data)));
+    const frame = document.createElement('iframe');
+    frame.src = %(frame)s;
+    document.body.appendChild(frame);
+    report.frame = await framed;
+    report.after_frame = await settle(window.__KIOSQUE__.invoke('after_frame'));
+""")
+
+FRAME_PAGE = """<!doctype html>
+<meta charset="utf-8"><title>frame</title>
+<script>
+(async () => {
+  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.kiosque;
+  const found = { origin: location.origin, bridge: typeof window.__KIOSQUE__, handler: typeof handler };
+  if (handler) found.answer = String(await handler.postMessage(%(deep)s));
+  parent.postMessage(found, '*');
 })();
 </script>
-"""
+""" % {"deep": DEEP_MESSAGE_SCRIPT}
 
 
 def refused(text):
@@ -135,15 +193,26 @@ class PageBridge(DisplayTestCase):
         self.assertEqual(report["fetch_number_headers_object"], refused("data not found"))
         # A page cannot put a key of its own in place of the run's.
         self.assertEqual(report["key_in_options_ignored"], acl("plugin:app|version"))
+        self.assertEqual(report["zero_byte"], acl("plugin:window|with\0zero"))
 
-        self.assertEqual(report["after_wrong_key"], no_prefix("after_wrong_key"))
+        refused_at_once = "TypeError: invoke: the command must be a string of well-formed Unicode text"
+        self.assertEqual(report["invalid"], {name: refused_at_once for name in
+                                             ("number", "nothing", "null", "object", "lone_surrogate")})
+        self.assertEqual(report["globals_added"], 0)
+
         self.assertEqual(report["wrong_key"], "pending")
+        self.assertEqual(report["wrong_field"], "undefined")
+        self.assertEqual(report["deep_without_key"], "undefined")
+        # Straight to the handler, the refusal is the engine's error with the text.
+        self.assertEqual(report["deep_with_key"], no_prefix("deep"))
+        self.assertEqual(report["after_wrong_key"], no_prefix("after_wrong_key"))
+        self.assertIsNone(program.process.poll())
 
         key = report["key"]
         self.assertEqual(len(key), 20)
         err = program.stderr()
         notices = [line for line in err.splitlines() if "invoke key" in line]
-        self.assertEqual(len(notices), 2, err)
+        self.assertEqual(len(notices), 3, err)
         self.assertNotIn(key, err)
         self.assertNotIn(WRONG_KEY, err)
 
@@ -169,6 +238,22 @@ class PageBridge(DisplayTestCase):
                              "/tarvin/bridge.js": ("text/javascript", REQUESTS_SCRIPT)})
         program = self.start(name="orvelane-localpages")
         self.check_requests_page(server, program, no_prefix=lambda command: refused(f"Command {command} not found"))
+
+    def test_a_deep_message_from_a_frame_of_another_site_is_dropped(self):
+        # The same server under another host name is another site.
+        port = urllib.parse.urlsplit(LOOPBACK_ORIGIN).port
+        frame = f"http://localhost:{port}/frame"
+        server = self.serve({"/tarvin/": ("text/html", FRAMING_PAGE % {"frame": json.dumps(frame)}),
+                             "/frame": ("text/html", FRAME_PAGE)})
+        program = self.start()
+        report = json.loads(server.wait_for_report())
+        self.assertNotIn("failure", report)
+        self.assertEqual(report["frame"], {"origin": f"http://localhost:{port}", "bridge": "undefined",
+                                           "handler": "object", "answer": "undefined"})
+        self.assertEqual(report["after_frame"], acl("after_frame"))
+        self.assertIsNone(program.process.poll())
+        notices = [line for line in program.stderr().splitlines() if "invoke key" in line]
+        self.assertEqual(len(notices), 1, program.stderr())
 
     def test_a_burst_of_requests_is_answered_in_full(self):
         count = 1000

@@ -28,7 +28,6 @@ PageRequest request(const AppCore& app, std::string command, std::string page,
                     std::map<std::string, std::string> headers = {}) {
   PageRequest result;
   result.command = std::move(command);
-  result.payload = nlohmann::json::object();
   result.headers = std::move(headers);
   result.headers.emplace("Kiosque-Invoke-Key", app.invokeKey.text);
   result.pageUrl = std::move(page);
