@@ -13,15 +13,15 @@ namespace {
 
 using UriPtr = std::unique_ptr<GUri, decltype(&g_uri_unref)>;
 
-// Path, query and fragment stay as written; the host is decoded, as the
-// engine reads it.
+// Path, query and fragment stay as written, stray "%" signs included, as the
+// engine keeps them; the host is decoded, as the engine reads it.
 UriPtr parse(std::string_view text) {
   // A zero byte would cut the text short for the parser; no address has one.
   if (text.find('\0') != std::string_view::npos) return UriPtr(nullptr, g_uri_unref);
   std::string owned(text);
   return UriPtr(g_uri_parse(owned.c_str(),
-                            static_cast<GUriFlags>(G_URI_FLAGS_ENCODED_PATH | G_URI_FLAGS_ENCODED_QUERY |
-                                                   G_URI_FLAGS_ENCODED_FRAGMENT),
+                            static_cast<GUriFlags>(G_URI_FLAGS_PARSE_RELAXED | G_URI_FLAGS_ENCODED_PATH |
+                                                   G_URI_FLAGS_ENCODED_QUERY | G_URI_FLAGS_ENCODED_FRAGMENT),
                             nullptr),
                 g_uri_unref);
 }

@@ -26,6 +26,8 @@ TEST(LocalWebForm, AddressesOfTheLocalHostBecomeLocalSchemeAddresses) {
       {"HTTP://KIOSQUE.LocalHost:8080/Index.HTML", "kiosque://localhost/Index.HTML"},
       {"http://eleve:secret@kiosque.localhost:1/x", "kiosque://localhost/x"},
       {"http://kiosque%2Elocalhost/x", "kiosque://localhost/x"},
+      {"http://kiosque.localhost/a|b^c{d}[e]\"f'g`h", "kiosque://localhost/a|b^c{d}[e]\"f'g`h"},
+      {"http://kiosque.localhost/%zz?%", "kiosque://localhost/%zz?%"},
       {"http://kiosque.localhost?q=1", "kiosque://localhost/?q=1"},
       {"http://kiosque.localhost#fin", "kiosque://localhost/#fin"},
       {"http://kiosque.localhost/a/../../etc/passwd", "kiosque://localhost/etc/passwd"},
