@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "gobject.h"
+#include "local_web_form.h"
 #include "shell.h"
 #include "shell/core/app_directories.h"
 #include "shell/core/local_scheme.h"
@@ -183,6 +184,7 @@ void attach_web_view(Shell& shell, GtkWindow* window, const orvelane::WindowSett
                         state, [](gpointer data, GClosure*) { delete static_cast<ViewState*>(data); },
                         GConnectFlags{});
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  block_local_web_form(shell, view);
   std::string address = resolve_window_url(shell.app->context.configuration, settings.url);
   webkit_web_view_load_uri(view, address.c_str());
 }

@@ -221,3 +221,20 @@ class DisplayTestCase(unittest.TestCase):
         server = ServiceServer(pages)
         self.addCleanup(server.close)
         return server
+
+    def start_watched(self, name="orvelane-loopback"):
+        """The program with the local-scheme probe: returns it and the log in
+        which the probe writes the address of each local-scheme request."""
+        folder = tempfile.mkdtemp(prefix="orvelane-probe-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        log = os.path.join(folder, "local-scheme.log")
+        probe = os.path.join(BUILD_DIR, "local_scheme_probe.so")
+        self.assertTrue(os.path.exists(probe), probe)
+        return self.start(name=name, env={"LD_PRELOAD": probe, "KIOSQUE_PROBE_LOG": log}), log
+
+    @staticmethod
+    def local_requests(log):
+        if not os.path.exists(log):
+            return []
+        with open(log, encoding="utf-8") as lines:
+            return [line.rstrip("\n") for line in lines]

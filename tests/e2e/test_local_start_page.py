@@ -1,10 +1,8 @@
 """The local start page in the real web engine, and the window that never needs it."""
 
-import os
-import tempfile
 import unittest
 
-from harness import BUILD_DIR, DisplayTestCase, wait_for
+from harness import DisplayTestCase, wait_for
 
 # The service page goes once to the local app origin; the start page sends it
 # straight back to the service address, where the page reports its return.
@@ -33,21 +31,6 @@ window.addEventListener("load", async () => {
 
 
 class LocalStartPage(DisplayTestCase):
-    def start_watched(self):
-        folder = tempfile.mkdtemp(prefix="orvelane-probe-")
-        log = os.path.join(folder, "local-scheme.log")
-        probe = os.path.join(BUILD_DIR, "local_scheme_probe.so")
-        self.assertTrue(os.path.exists(probe), probe)
-        program = self.start(env={"LD_PRELOAD": probe, "KIOSQUE_PROBE_LOG": log})
-        return program, log
-
-    @staticmethod
-    def local_requests(log):
-        if not os.path.exists(log):
-            return []
-        with open(log, encoding="utf-8") as lines:
-            return [line.rstrip("\n") for line in lines]
-
     def test_local_origin_gets_the_start_page_which_refreshes_to_the_service(self):
         server = self.serve({"/tarvin/": ("text/html", ROUND_TRIP_PAGE)})
         program, log = self.start_watched()

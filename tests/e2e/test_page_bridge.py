@@ -222,14 +222,17 @@ class PageBridge(DisplayTestCase):
         self.check_requests_page(server, program, no_prefix=acl)
 
     def test_a_page_of_the_local_app_host_gets_the_local_refusals(self):
-        # The local app host under the plain web scheme: *.localhost names
-        # reach the loopback interface, where the test server answers them.
+        # The local app host under the plain web scheme, on the port where the
+        # test server listens: the page comes from this build's own pages
+        # (tests/e2e/local_pages), never from the server.
         port = urllib.parse.urlsplit(LOOPBACK_ORIGIN).port
         local = f"http://kiosque.localhost:{port}/local/"
         server = self.serve({"/tarvin/": ("text/html", f"<script>location.href = {json.dumps(local)};</script>"),
+                             "/tarvin/bridge.js": ("text/javascript", REQUESTS_SCRIPT),
                              "/local/": ("text/html", REQUESTS_PAGE)})
-        program = self.start()
+        program = self.start(name="orvelane-localpages")
         self.check_requests_page(server, program, no_prefix=lambda command: refused(f"Command {command} not found"))
+        self.assertFalse(server.requested("/local/"))
 
     def test_a_page_under_the_local_app_scheme_gets_the_local_refusals(self):
         # This build's local pages (tests/e2e/local_pages) load the request

@@ -1,0 +1,127 @@
+#include "local_web_form.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gobject.h"
+#include "shell/core/fatal_stop.h"
+#include "shell/core/local_web_form.h"
+#include "shell/core/shell_error.h"
+
+namespace kiosque::gtk {
+namespace {
+
+// The rules, read or compiled once per run, with the views that wait for them
+// and the navigations that those views hold back meanwhile.
+struct BlockRules {
+  Shell* shell = nullptr;
+  std::string source;
+  std::string identifier;
+  ObjectPtr<WebKitUserContentFilterStore> store;
+  WebKitUserContentFilter* filter = nullptr;
+  std::vector<ObjectPtr<WebKitWebView>> views;
+  std::vector<ObjectPtr<WebKitPolicyDecision>> held;
+};
+
+BlockRules& block_rules() {
+  static BlockRules rules;
+  return rules;
+}
+
+gboolean hold_until_in_force(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType, gpointer) {
+  BlockRules& rules = block_rules();
+  if (rules.filter != nullptr) return FALSE;
+  rules.held.emplace_back(WEBKIT_POLICY_DECISION(g_object_ref(decision)));
+  return TRUE;
+}
+
+// The engine hands the rules to a view's pages before the navigations that it
+// lets go on afterwards.
+void put_in_force(WebKitUserContentFilter* filter) {
+  BlockRules& rules = block_rules();
+  rules.filter = filter;
+  for (const ObjectPtr<WebKitWebView>& view : rules.views) {
+    // A window closed meanwhile has let its view go.
+    if (gtk_widget_get_parent(GTK_WIDGET(view.get())) == nullptr) continue;
+    g_signal_handlers_disconnect_by_func(view.get(), reinterpret_cast<gpointer>(hold_until_in_force), nullptr);
+    webkit_user_content_manager_add_filter(webkit_web_view_get_user_content_manager(view.get()), filter);
+  }
+  rules.views.clear();
+  std::vector<ObjectPtr<WebKitPolicyDecision>> held = std::move(rules.held);
+  rules.held.clear();
+  for (const ObjectPtr<WebKitPolicyDecision>& decision : held) webkit_policy_decision_use(decision.get());
+}
+
+void on_compiled(GObject* store, GAsyncResult* result, gpointer) {
+  BlockRules& rules = block_rules();
+  GError* error = nullptr;
+  WebKitUserContentFilter* filter =
+      webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error);
+  guarded(*rules.shell, [&] {
+    if (filter == nullptr) {
+      std::string detail = error != nullptr ? error->message : "unknown error";
+      g_clear_error(&error);
+      // Nothing loads without them.
+      fatal_stop(std::string("Failed to setup app: ") +
+                 ShellError("web view", "cannot compile the rules that keep the network away from the local app "
+                                        "host: " + detail)
+                     .what());
+    }
+    put_in_force(filter);
+  });
+}
+
+void on_read(GObject* store, GAsyncResult* result, gpointer) {
+  BlockRules& rules = block_rules();
+  WebKitUserContentFilter* filter =
+      webkit_user_content_filter_store_load_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, nullptr);
+  if (filter != nullptr) {
+    put_in_force(filter);
+    return;
+  }
+  // Not compiled yet, or by another version of the engine.
+  GBytes* source = g_bytes_new(rules.source.data(), rules.source.size());
+  webkit_user_content_filter_store_save(rules.store.get(), rules.identifier.c_str(), source, nullptr, on_compiled,
+                                        nullptr);
+  g_bytes_unref(source);
+}
+
+gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* failing_uri, GError* error, gpointer) {
+  // Only what the engine refused to load: a load given up for another one
+  // stays given up.
+  if (error->domain != WEBKIT_POLICY_ERROR) return FALSE;
+  std::optional<std::string> local = local_scheme_form(failing_uri);
+  if (!local) return FALSE;
+  webkit_web_view_load_uri(view, local->c_str());
+  return TRUE;
+}
+
+}  // namespace
+
+void block_local_web_form(Shell& shell, WebKitWebView* view) {
+  g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), nullptr);
+  BlockRules& rules = block_rules();
+  if (rules.filter != nullptr) {
+    webkit_user_content_manager_add_filter(webkit_web_view_get_user_content_manager(view), rules.filter);
+    return;
+  }
+  g_signal_connect(view, "decide-policy", G_CALLBACK(hold_until_in_force), nullptr);
+  rules.views.emplace_back(WEBKIT_WEB_VIEW(g_object_ref(view)));
+  if (rules.store) return;  // already on their way
+
+  rules.shell = &shell;
+  rules.source = local_web_form_block_rules();
+  // Named after their text, so that rules compiled from another text are never
+  // read back for these.
+  CharPtr digest(g_compute_checksum_for_string(G_CHECKSUM_SHA256, rules.source.c_str(),
+                                               static_cast<gssize>(rules.source.size())));
+  rules.identifier = "kiosque-local-web-form-" + std::string(digest.get(), 16);
+  WebKitWebsiteDataManager* data = webkit_web_context_get_website_data_manager(webkit_web_view_get_context(view));
+  CharPtr folder(
+      g_build_filename(webkit_website_data_manager_get_base_cache_directory(data), "content-filters", nullptr));
+  rules.store.reset(webkit_user_content_filter_store_new(folder.get()));
+  webkit_user_content_filter_store_load(rules.store.get(), rules.identifier.c_str(), nullptr, on_read, nullptr);
+}
+
+}  // namespace kiosque::gtk

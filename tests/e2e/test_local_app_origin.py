@@ -1,0 +1,256 @@
+"""The local app host under the web schemes, http://kiosque.localhost:<port>,
+names the loopback interface, where anything may listen. Whatever listens
+there is never reached: loads of that host are refused in every frame, and a
+page that the window is sent to there comes from the program's own pages."""
+
+import http.server
+import json
+import os
+import shutil
+import tempfile
+import threading
+import time
+import unittest
+import urllib.parse
+
+from harness import LOOPBACK_ORIGIN, DisplayTestCase, wait_for
+
+
+class LoopbackServer:
+    """A server on a free loopback port that records every connection made to
+    it, before any request is read, and then every request. GET /?to=ADDRESS
+    redirects to ADDRESS; any other request gets a page that tells the service
+    it was shown."""
+
+    def __init__(self):
+        self.connections = []
+        self.requests = []
+        self.lock = threading.Lock()
+        recorder = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+
+            def do_GET(self):
+                with recorder.lock:
+                    recorder.requests.append(self.path)
+                target = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query).get("to")
+                if target:
+                    self.send_response(302)
+                    self.send_header("Location", target[0])
+                    self.send_header("Access-Control-Allow-Origin", "*")
+                    self.end_headers()
+                    return
+                body = f'<p>network</p><script>fetch("{LOOPBACK_ORIGIN}/shown", {{method: "POST"}});</script>'.encode()
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html")
+                self.send_header("Content-Length", str(len(body)))
+                self.send_header("Access-Control-Allow-Origin", "*")
+                self.end_headers()
+                self.wfile.write(body)
+
+        class Server(http.server.ThreadingHTTPServer):
+            def verify_request(self, request, client_address):
+                with recorder.lock:
+                    recorder.connections.append(client_address)
+                return True
+
+        self.httpd = Server(("127.0.0.1", 0), Handler)
+        self.port = self.httpd.server_address[1]
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def connection_count(self):
+        with self.lock:
+            return len(self.connections)
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+# A service page that asks for the local app host in every way a page can,
+# waits for each answer, reports them, then sends the window there once; the
+# embedded start page sends it back, and the page reports its return.
+SERVICE_PAGE = """<!doctype html><meta charset="utf-8"><title>service</title><body><script>
+const LOCAL = "http://kiosque.localhost:%(port)d";
+const VIA_REDIRECT = "http://127.0.0.1:%(redirector)d/?to=";
+const report = (path, value) => fetch(path, { method: "POST", body: JSON.stringify(value) });
+
+if (sessionStorage.getItem("left")) {
+  report("/returned", location.href);
+} else {
+  const element = (tag, properties) => new Promise((done) => {
+    const node = Object.assign(document.createElement(tag), properties);
+    node.onload = () => done("loaded");
+    node.onerror = () => done("failed");
+    document.body.appendChild(node);
+  });
+  const answered = (promise) => promise.then(() => "loaded", () => "failed");
+  const loads = {
+    image: element("img", { src: LOCAL + "/image.png" }),
+    image_https_in_capitals: element("img", { src: "HTTPS://Kiosque.LOCALHOST:%(port)d/image.png" }),
+    image_with_user: element("img", { src: "http://eleve:secret@kiosque.localhost:%(port)d/image.png" }),
+    image_redirected: element("img", { src: VIA_REDIRECT + encodeURIComponent(LOCAL + "/image.png") }),
+    script: element("script", { src: LOCAL + "/script.js" }),
+    style_sheet: element("link", { rel: "stylesheet", href: LOCAL + "/style.css" }),
+    fetch: answered(fetch(LOCAL + "/data.json")),
+    fetch_redirected: answered(fetch(VIA_REDIRECT + encodeURIComponent(LOCAL + "/data.json"))),
+    xhr: new Promise((done) => {
+      const request = new XMLHttpRequest();
+      request.open("GET", LOCAL + "/data.json");
+      request.onload = () => done("loaded");
+      request.onerror = () => done("failed");
+      request.send();
+    }),
+    websocket: new Promise((done) => {
+      const socket = new WebSocket("ws://kiosque.localhost:%(port)d/socket");
+      socket.onopen = () => done("loaded");
+      socket.onerror = () => done("failed");
+    }),
+    worker_fetch: new Promise((done) => {
+      new Worker("/tarvin/worker.js").onmessage = (message) => done(message.data);
+    }),
+  };
+  // A refused frame stays on its first, empty document of the page's own
+  // origin; a frame that the network filled would be of another origin.
+  const frames = {
+    frame: LOCAL + "/frame.html",
+    frame_https: "https://kiosque.localhost:%(port)d/frame.html",
+    frame_redirected: VIA_REDIRECT + encodeURIComponent(LOCAL + "/frame.html"),
+    frame_that_navigates: "/tarvin/frame-navigates",
+  };
+  const nodes = Object.fromEntries(Object.entries(frames).map(([name, src]) => {
+    const frame = Object.assign(document.createElement("iframe"), { src });
+    document.body.appendChild(frame);
+    return [name, frame];
+  }));
+  (async () => {
+    const outcomes = {};
+    for (const [name, load] of Object.entries(loads)) outcomes[name] = await load;
+    await new Promise((done) => setTimeout(done, 2000));
+    for (const [name, frame] of Object.entries(nodes)) {
+      outcomes[name] = frame.contentDocument ? frame.contentDocument.URL : "a document of another origin";
+    }
+    await report("/report", outcomes);
+    sessionStorage.setItem("left", "1");
+    location.href = "HTTPS://Kiosque.LocalHost:%(port)d/retour?x=1#haut";
+  })();
+}
+</script>"""
+
+WORKER = """fetch("http://kiosque.localhost:%(port)d/data.json").then(() => postMessage("loaded"),
+                                                             () => postMessage("failed"));"""
+
+FRAME_THAT_NAVIGATES = """<!doctype html><title>frame</title><script>
+location.href = "http://kiosque.localhost:%(port)d/frame.html";
+</script>"""
+
+
+class LocalAppOrigin(DisplayTestCase):
+    def listen(self):
+        server = LoopbackServer()
+        self.addCleanup(server.close)
+        return server
+
+    def test_the_local_host_is_refused_to_sub_resources_and_frames_and_pages_come_from_the_program(self):
+        local = self.listen()
+        redirector = self.listen()
+        values = {"port": local.port, "redirector": redirector.port}
+        service = self.serve({
+            "/tarvin/": ("text/html", SERVICE_PAGE % values),
+            "/tarvin/worker.js": ("text/javascript", WORKER % values),
+            "/tarvin/frame-navigates": ("text/html", FRAME_THAT_NAVIGATES % values),
+        })
+        program, log = self.start_watched()
+        program.window()
+
+        outcomes = json.loads(service.wait_for_report())
+        frame_navigates = f"{LOOPBACK_ORIGIN}/tarvin/frame-navigates"
+        self.assertEqual(outcomes, {
+            "image": "failed", "image_https_in_capitals": "failed", "image_with_user": "failed",
+            "image_redirected": "failed", "script": "failed", "style_sheet": "failed", "fetch": "failed",
+            "fetch_redirected": "failed", "xhr": "failed", "websocket": "failed", "worker_fetch": "failed",
+            "frame": "about:blank", "frame_https": "about:blank", "frame_redirected": "about:blank",
+            "frame_that_navigates": frame_navigates,
+        })
+        # The redirects were asked for, and refused where they led.
+        with redirector.lock:
+            self.assertEqual(len(redirector.requests), 3, redirector.requests)
+
+        # The window sent to the local host gets the start page under the local
+        # app scheme, with the same path, and comes back to the service.
+        returned = json.loads(service.wait_for_report("/returned"))
+        self.assertEqual(returned, f"{LOOPBACK_ORIGIN}/tarvin/")
+        self.assertEqual(self.local_requests(log), ["kiosque://localhost/retour?x=1#haut"])
+        self.assertEqual(local.connection_count(), 0)
+        self.assertFalse(service.requested("/shown"))
+
+    def test_a_window_redirected_to_the_local_host_is_refused(self):
+        local = self.listen()
+        redirector = self.listen()
+        target = urllib.parse.quote(f"http://kiosque.localhost:{local.port}/par-redirection", safe="")
+        redirect = f"http://127.0.0.1:{redirector.port}/?to={target}"
+        service = self.serve({"/tarvin/": ("text/html", f"<script>location.href = {json.dumps(redirect)};</script>")})
+        program, log = self.start_watched()
+        program.window()
+        wait_for(lambda: redirector.requests, what="the redirect to be asked for")
+        # Whatever the redirect led to would follow at once; leave it time all the same.
+        time.sleep(3)
+        self.assertEqual(local.connection_count(), 0)
+        self.assertEqual(self.local_requests(log), [])
+        self.assertIsNone(program.process.poll())
+        self.assertFalse(service.requested("/shown"))
+
+    def test_without_the_rules_that_refuse_the_local_host_nothing_loads(self):
+        # The engine cannot store the compiled rules: a file stands where their
+        # folder goes.
+        data_home = self.make_data_home()
+        cache = os.path.join(data_home, "app.orvelane.desktop", "cache")
+        os.makedirs(cache)
+        with open(os.path.join(cache, "content-filters"), "w", encoding="utf-8"):
+            pass
+        service = self.serve({"/tarvin/": ("text/html", "<p>service</p>")})
+        program = self.start(env={"XDG_DATA_HOME": data_home})
+        self.assertEqual(program.wait(60), 101)
+        self.assertIn("cannot compile the rules that keep the network away from the local app host",
+                      program.stderr())
+        with service.lock:
+            self.assertEqual(service.requests, [])
+
+    def test_the_first_page_waits_until_the_rules_are_in_force(self):
+        # A first run compiles the rules and keeps them with the engine's cache.
+        data_home = self.make_data_home()
+        service = self.serve({"/tarvin/": ("text/html", "<p>service</p>")})
+        first = self.start(env={"XDG_DATA_HOME": data_home})
+        wait_for(lambda: service.requested("/tarvin/"), what="the first run's page")
+        first.stop()
+        folder = os.path.join(data_home, "app.orvelane.desktop", "cache", "content-filters")
+        [stored] = os.listdir(folder)
+
+        # The next run finds a pipe in their place, whose opening holds the
+        # engine until the test opens the other end.
+        pipe = os.path.join(folder, stored)
+        os.remove(pipe)
+        os.mkfifo(pipe)
+        with service.lock:
+            service.requests.clear()
+        program = self.start(env={"XDG_DATA_HOME": data_home})
+        program.window()
+        time.sleep(2)
+        with service.lock:
+            self.assertEqual(service.requests, [])
+        # Opening the other end succeeds only while the engine waits on the
+        # pipe; then it reads nothing, compiles the rules again, and the page
+        # loads.
+        os.close(os.open(pipe, os.O_WRONLY | os.O_NONBLOCK))
+        wait_for(lambda: service.requested("/tarvin/"), what="the page")
+
+    def make_data_home(self):
+        folder = tempfile.mkdtemp(prefix="orvelane-data-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        return folder
+
+
+if __name__ == "__main__":
+    unittest.main()
