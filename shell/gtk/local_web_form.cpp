@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "gobject.h"
-#include "shell/core/fatal_stop.h"
+#include "runtime/fatal_stop.h"
 #include "shell/core/local_web_form.h"
 #include "shell/core/shell_error.h"
 
@@ -63,7 +63,7 @@ void on_compiled(GObject* store, GAsyncResult* result, gpointer) {
       std::string detail = error != nullptr ? error->message : "unknown error";
       g_clear_error(&error);
       // Nothing loads without them.
-      fatal_stop(std::string("Failed to setup app: ") +
+      runtime::fatal_stop(std::string("Failed to setup app: ") +
                  ShellError("web view", "cannot compile the rules that keep the network away from the local app "
                                         "host: " + detail)
                      .what());
