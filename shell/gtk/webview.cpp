@@ -40,7 +40,9 @@ void send_reply(WebKitScriptMessageReply* channel, JSCContext* context, const Re
   }
   JSCValue* answer;
   if (reply.ok) {
-    std::string json = "[" + reply.value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "]";
+    std::string json = "[";
+    json += reply.value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    json += ']';
     answer = jsc_value_new_from_json(context, json.c_str());
   } else {
     GBytes* bytes = g_bytes_new(text.data(), text.size());
