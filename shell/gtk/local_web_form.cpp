@@ -1,5 +1,7 @@
 #include "local_web_form.h"
 
+#include <malloc.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,6 +71,14 @@ void on_compiled(GObject* store, GAsyncResult* result, gpointer) {
                      .what());
     }
     put_in_force(filter);
+    // Compiling leaves the engine's freed working memory with the allocator;
+    // give it back once the page has what it waits for.
+    g_idle_add_full(
+        G_PRIORITY_LOW, [](gpointer) -> gboolean {
+          malloc_trim(0);
+          return G_SOURCE_REMOVE;
+        },
+        nullptr, nullptr);
   });
 }
 
