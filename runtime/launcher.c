@@ -47,9 +47,11 @@ int main(void) {
   if (length <= 0 || length >= PATH_MAX) return stop(__LINE__, "cannot find the program's own file", NULL);
   memcpy(path + length, ".so", sizeof ".so");
 
-  /* Global, as if the program had been linked with it: plug-ins that the
-     toolkit loads later see the same symbols. */
-  void* body = dlopen(path, RTLD_NOW | RTLD_GLOBAL);
+  /* As if the program had been linked with it: global, so that plug-ins that
+     the toolkit loads later see the same symbols, and bound lazily, so that
+     the libraries' thousands of functions are looked up only when called. The
+     body itself was linked with every symbol it needs defined. */
+  void* body = dlopen(path, RTLD_LAZY | RTLD_GLOBAL);
   if (body == NULL) return stop(__LINE__, "cannot load the program's body: ", dlerror());
   __typeof__(&orvelane_body_main) entry = (__typeof__(&orvelane_body_main))dlsym(body, EARLY_START_BODY_ENTRY);
   if (entry == NULL) return stop(__LINE__, "the program's body has no entry: ", dlerror());
