@@ -1,4 +1,5 @@
 #include <gdk/gdkx.h>
+#include <poll.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -18,6 +19,33 @@ GdkMonitor* primary_monitor(GdkDisplay* display) {
   GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
   if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
   return monitor;
+}
+
+// Waits until the server reports a change of `property` on `window`, leaving
+// every event in GDK's queue; false once `deadline` has passed.
+bool wait_for_property_change(Display* display, Window window, Atom property, gint64 deadline) {
+  struct Watched {
+    Window window;
+    Atom property;
+    bool changed = false;
+  } watched{window, property};
+  auto look = [](Display*, XEvent* event, XPointer data) -> Bool {
+    auto& wanted = *reinterpret_cast<Watched*>(data);
+    if (event->type == PropertyNotify && event->xproperty.window == wanted.window &&
+        event->xproperty.atom == wanted.property) {
+      wanted.changed = true;
+    }
+    return False;  // only looked at, never taken
+  };
+  for (;;) {
+    XEvent unused;
+    XCheckIfEvent(display, &unused, look, reinterpret_cast<XPointer>(&watched));
+    if (watched.changed) return true;
+    gint64 left = deadline - g_get_monotonic_time();
+    if (left <= 0) return false;
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    ::poll(&connection, 1, static_cast<int>((left + 999) / 1000));
+  }
 }
 
 // The window manager's frame around a realised but unmapped window, asked for
@@ -41,9 +69,11 @@ geometry::FrameExtents frame_extents(GtkWindow* window) {
   event.xclient.message_type = request;
   event.xclient.format = 32;
   XSendEvent(xdisplay, DefaultRootWindow(xdisplay), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-  // The manager answers by setting the property; wait for it a little.
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    XSync(xdisplay, False);
+  // The manager answers by setting the property. GDK selects property changes
+  // on its windows, so the answer also comes as an event: wait for that, not
+  // for a fixed while, and for at most a fifth of a second.
+  const gint64 deadline = g_get_monotonic_time() + 200 * 1000;
+  for (;;) {
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
@@ -51,18 +81,17 @@ geometry::FrameExtents frame_extents(GtkWindow* window) {
     if (XGetWindowProperty(xdisplay, xwindow, property, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after,
                            &data) == Success &&
         data != nullptr) {
-      if (type == XA_CARDINAL && format == 32 && count == 4) {
+      bool found = type == XA_CARDINAL && format == 32 && count == 4;
+      if (found) {
         auto* values = reinterpret_cast<long*>(data);
         extents = {static_cast<std::int32_t>(values[0]), static_cast<std::int32_t>(values[1]),
                    static_cast<std::int32_t>(values[2]), static_cast<std::int32_t>(values[3])};
-        XFree(data);
-        return extents;
       }
       XFree(data);
+      if (found) return extents;
     }
-    g_usleep(2000);
+    if (!wait_for_property_change(xdisplay, xwindow, property, deadline)) return extents;
   }
-  return extents;
 }
 
 void set_icon(GtkWindow* window, const orvelane::DefaultWindowIcon& icon) {
