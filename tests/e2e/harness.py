@@ -89,7 +89,7 @@ class Display:
 class Program:
     """The program started on a display, with a data folder of its own."""
 
-    def __init__(self, display, name="orvelane-loopback", env=None, args=()):
+    def __init__(self, display, name="orvelane-loopback", env=None, args=(), without_stderr=False):
         self.display = display
         self.data_home = tempfile.mkdtemp(prefix="orvelane-data-")
         environment = display.env(XDG_DATA_HOME=self.data_home) if display else dict(os.environ)
@@ -98,8 +98,10 @@ class Program:
             environment["XDG_DATA_HOME"] = self.data_home
         environment.update(env or {})
         self.stderr_file = tempfile.TemporaryFile()
+        # Without standard error: descriptor 2 closed, as some launchers start programs.
         self.process = subprocess.Popen([program(name), *args], env=environment, stdout=subprocess.DEVNULL,
-                                        stderr=self.stderr_file)
+                                        stderr=None if without_stderr else self.stderr_file,
+                                        preexec_fn=(lambda: os.close(2)) if without_stderr else None)
 
     def window(self, timeout=30.0):
         return wait_for(lambda: self.display.windows_named("ORVELANE"), timeout=timeout,
@@ -212,8 +214,8 @@ class DisplayTestCase(unittest.TestCase):
         self.display = Display(*self.display_size)
         self.addCleanup(self.display.close)
 
-    def start(self, name="orvelane-loopback", env=None, args=()):
-        running = Program(self.display, name=name, env=env, args=args)
+    def start(self, name="orvelane-loopback", env=None, args=(), without_stderr=False):
+        running = Program(self.display, name=name, env=env, args=args, without_stderr=without_stderr)
         self.addCleanup(running.stop)
         return running
 

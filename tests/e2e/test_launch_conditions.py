@@ -9,7 +9,7 @@ import time
 import unittest
 
 import harness
-from harness import DisplayTestCase, Program, wait_for
+from harness import DisplayTestCase, Program
 
 # A page that posts messages straight to the shell's handler with a key that
 # is not the run's, then makes one real request: its refusal comes back only
@@ -44,15 +44,6 @@ def fd_target(pid, fd):
 
 
 class WithoutStandardError(DisplayTestCase):
-    def start_without_stderr(self, env=None):
-        """The program with descriptor 2 closed, as some launchers start it."""
-        data_home = tempfile.mkdtemp(prefix="orvelane-data-")
-        self.addCleanup(subprocess.run, ["rm", "-rf", data_home])
-        process = subprocess.Popen([harness.program()], env=self.display.env(XDG_DATA_HOME=data_home, **(env or {})),
-                                   stdout=subprocess.DEVNULL, preexec_fn=lambda: os.close(2))
-        self.addCleanup(lambda: process.poll() is None and (process.kill(), process.wait()))
-        return process
-
     def test_a_flood_of_wrong_key_requests_leaves_the_program_running(self):
         flood = 5000
         server = self.serve({"/tarvin/": ("text/html", FLOOD_PAGE % {"count": flood})})
@@ -65,15 +56,14 @@ class WithoutStandardError(DisplayTestCase):
         witness.stop()
         server.reports.clear()
 
-        process = self.start_without_stderr()
-        window = wait_for(lambda: self.display.windows_named("ORVELANE"), what="the ORVELANE window")[0]
-        self.assertEqual(fd_target(process.pid, 2), "/dev/null")
+        program = self.start(without_stderr=True)
+        window = program.window()
+        self.assertEqual(fd_target(program.process.pid, 2), "/dev/null")
         self.assertEqual(server.wait_for_report(), "Command after_flood not allowed by ACL")
         time.sleep(1)
-        self.assertIsNone(process.poll(), "the program ended")
-        self.display.run("xdotool", "windowactivate", "--sync", str(window), check=False)
-        self.display.run("xdotool", "key", "--clearmodifiers", "alt+F4", check=False)
-        self.assertEqual(process.wait(30), 0)
+        self.assertIsNone(program.process.poll(), "the program ended")
+        program.close_from_window_manager(window)
+        self.assertEqual(program.wait(), 0)
 
 
 class FailedStartWithoutStandardError(unittest.TestCase):

@@ -3,12 +3,10 @@
 import os
 import re
 import shutil
-import subprocess
 import tempfile
 import time
 import unittest
 
-import harness
 from harness import DisplayTestCase, Display, Program, wait_for
 
 
@@ -131,11 +129,9 @@ class FailedStarts(unittest.TestCase):
         self.assertEqual(program.stderr().count(self.START_FAILURE), 1)
 
     def test_without_standard_error_a_failed_start_still_ends_with_101(self):
-        environment = dict(os.environ)
-        environment.pop("DISPLAY", None)
-        process = subprocess.Popen([harness.program()], env=environment, stdout=subprocess.DEVNULL,
-                                   preexec_fn=lambda: os.close(2))
-        self.assertEqual(process.wait(30), 101)
+        program = Program(None, without_stderr=True)
+        self.addCleanup(program.stop)
+        self.assertEqual(program.wait(), 101)
 
     def test_unusable_data_folder_is_a_setup_failure(self):
         display = Display()
