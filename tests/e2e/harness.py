@@ -55,10 +55,30 @@ class Display:
             self.name = ":" + numbers.readline().strip()
         self.window_manager = None
         if window_manager:
-            self.window_manager = subprocess.Popen(["openbox"], env=self.env(), stdout=subprocess.DEVNULL,
-                                                   stderr=subprocess.DEVNULL)
-            wait_for(lambda: "_NET_SUPPORTING_WM_CHECK" in self.run("xprop", "-root", check=False),
-                     what="the window manager")
+            self.start_window_manager()
+
+    def start_window_manager(self):
+        """openbox, started again should it end before it manages the screen;
+        what it said goes into the failure if it never does."""
+        said = tempfile.TemporaryFile()
+        starts = 0
+
+        def managing():
+            nonlocal starts
+            if self.window_manager is None or (self.window_manager.poll() is not None and starts < 3):
+                starts += 1
+                self.window_manager = subprocess.Popen(["openbox"], env=self.env(), stdout=subprocess.DEVNULL,
+                                                       stderr=said)
+            return "_NET_SUPPORTING_WM_CHECK" in self.run("xprop", "-root", check=False)
+
+        try:
+            wait_for(managing, what="the window manager")
+        except AssertionError as failure:
+            said.seek(0)
+            raise AssertionError(f"{failure}; openbox started {starts} times and said: "
+                                 f"{said.read().decode('utf-8', 'replace')!r}") from None
+        finally:
+            said.close()
 
     def env(self, **extra):
         env = dict(os.environ)
@@ -71,6 +91,9 @@ class Display:
         if check and result.returncode != 0:
             raise AssertionError(f"{command} failed: {result.stderr}")
         return result.stdout
+
+    def window_exists(self, window):
+        return subprocess.run(["xwininfo", "-id", str(window)], env=self.env(), capture_output=True).returncode == 0
 
     def windows_named(self, name):
         out = self.run("xdotool", "search", "--name", f"^{name}$", check=False)
@@ -117,9 +140,19 @@ class Program:
         return self.stderr_file.read().decode("utf-8", "replace")
 
     def close_from_window_manager(self, window):
-        """Alt+F4, the window manager's close, as a user would."""
-        self.display.run("xdotool", "windowactivate", "--sync", str(window), check=False)
-        self.display.run("xdotool", "key", "--clearmodifiers", "alt+F4", check=False)
+        """Alt+F4, the window manager's close, as a user would: on a busy
+        machine the window may not have the focus yet when the keys come, and
+        then the user presses them again. Returns once the window is gone, or
+        after the third try; whether the program then ends is the caller's to
+        check."""
+        for _ in range(3):
+            self.display.run("xdotool", "windowactivate", "--sync", str(window), check=False)
+            self.display.run("xdotool", "key", "--clearmodifiers", "alt+F4", check=False)
+            try:
+                wait_for(lambda: not self.display.window_exists(window), timeout=10, what="the window to close")
+                return
+            except AssertionError:
+                pass
 
     def stop(self):
         if self.process.poll() is None:
