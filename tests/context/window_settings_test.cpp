@@ -297,7 +297,7 @@ TEST(WindowSettings, LabelsAreLettersDigitsAndFourSigns) {
       {R"(a\u0000b)", only + R"(found '\0' in "a\0b")"},
       {R"(a\nb)", only + R"(found '\n' in "a\nb")"},
       {R"(\u0085)", only + R"(found '\u{85}' in "\u{85}")"},
-      {R"(a\u200bb)", only + "found '\u200b' in \"a\u200bb\""},  // a zero-width space: no letter
+      {R"(a\u200bb)", only + R"(found '\u{200b}' in "a\u{200b}b")"},  // a zero-width space: no letter
   };
   for (const auto& [label, message] : cases) {
     SCOPED_TRACE(message);
