@@ -7,6 +7,22 @@
 namespace orvelane {
 namespace {
 
+// Control characters, and the characters that a terminal or an editor shows
+// as nothing or that move the rest of the line: format characters (bidi
+// overrides and isolates, zero-width characters, the byte-order mark, the
+// soft hyphen) and the line and paragraph separators.
+bool is_hidden(gunichar c) {
+  switch (g_unichar_type(c)) {
+    case G_UNICODE_CONTROL:
+    case G_UNICODE_FORMAT:
+    case G_UNICODE_LINE_SEPARATOR:
+    case G_UNICODE_PARAGRAPH_SEPARATOR:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Appends the character at `at` as it is shown; returns its length in bytes.
 std::size_t append_character(std::string& out, std::string_view text, std::size_t at) {
   char escaped[16];
@@ -27,7 +43,7 @@ std::size_t append_character(std::string& out, std::string_view text, std::size_
     out += "\\r";
   } else if (c == '\t') {
     out += "\\t";
-  } else if (g_unichar_iscntrl(c)) {
+  } else if (is_hidden(c)) {
     std::snprintf(escaped, sizeof escaped, "\\u{%x}", c);
     out += escaped;
   } else {

@@ -42,9 +42,20 @@ std::uint32_t read_whole(std::string_view key, const json& value) {
   refuse(key, "a whole number from 0 to 4294967295", value);
 }
 
-std::string read_text(std::string_view key, const json& value) {
+std::string read_string(std::string_view key, const json& value) {
   if (!value.is_string()) refuse(key, "a string", value);
   return value.get<std::string>();
+}
+
+// Every text of the settings is handed on as a C string (a title, a user
+// agent, a class name, a path), which would end at a zero byte.
+std::string read_text(std::string_view key, const json& value, std::string_view what = "a text") {
+  std::string text = read_string(key, value);
+  if (text.find('\0') != std::string::npos) {
+    throw WindowSettingsError("invalid value for `" + std::string(key) + "`: " + std::string(what) +
+                              " cannot hold a zero byte");
+  }
+  return text;
 }
 
 template <class T, class Read>
@@ -122,7 +133,8 @@ Color read_color(std::string_view key, const json& value) {
 // A label names a window and its web view to the pages and in permission
 // checks.
 std::string read_label(std::string_view key, const json& value) {
-  std::string label = read_text(key, value);
+  // Its own check below names a zero byte as the character that it refuses.
+  std::string label = read_string(key, value);
   if (label.empty()) throw WindowSettingsError("invalid value for `" + std::string(key) + "`: a label cannot be empty");
   for (std::size_t at = 0; at < label.size();) {
     // A zero byte comes back as (gunichar)-2, which is no letter.
@@ -138,11 +150,7 @@ std::string read_label(std::string_view key, const json& value) {
 }
 
 WindowUrl read_window_url(std::string_view key, const json& value) {
-  std::string text = read_text(key, value);
-  // The shell hands every form on as a C string.
-  if (text.find('\0') != std::string::npos) {
-    throw WindowSettingsError("invalid value for `" + std::string(key) + "`: an address cannot hold a zero byte");
-  }
+  std::string text = read_text(key, value, "an address");
   try {
     Url url = parse_url(text);
     if (url.text.starts_with("http://") || url.text.starts_with("https://")) {
@@ -284,7 +292,7 @@ const std::vector<Key>& keys() {
        [](WindowSettings& s, std::string_view k, const json& v) {
          s.proxyUrl = read_optional<Url>(v, [&](const json& x) {
            try {
-             return parse_url(read_text(k, x));
+             return parse_url(read_text(k, x, "an address"));
            } catch (const UrlError& error) {
              throw WindowSettingsError("invalid value for `" + std::string(k) + "`: " + error.what());
            }

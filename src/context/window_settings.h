@@ -138,7 +138,8 @@ class WindowSettingsError : public std::runtime_error {
 // given under their camelCase name or any alias; an absent key takes its
 // default. Every refusal is a WindowSettingsError: an unknown or repeated key,
 // a value of the wrong type or out of range, a label of other characters than
-// letters, digits, "-", "/", ":" and "_", or text that is not JSON. Its
+// letters, digits, "-", "/", ":" and "_", a text with a zero byte (texts are
+// handed on as C strings), or text that is not JSON. Its
 // message shows the document's text in whole characters, with control
 // characters and zero bytes escaped.
 WindowSettings read_window_settings(std::string_view json_text);

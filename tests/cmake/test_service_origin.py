@@ -24,7 +24,31 @@ ACCEPTED = [
     ("https://[::1]:8443/", "https://[::1]:8443"),
     ("HTTPS://Scolaire.Example", "HTTPS://Scolaire.Example"),
     ("https://xn--cole-9oa.example", "https://xn--cole-9oa.example"),
+    ("https://[::1]", "https://[::1]"),
+    ("https://[2001:db8::1]/", "https://[2001:db8::1]"),
+    ("https://[2001:DB8:0:0:0:0:0:1]:443", "https://[2001:DB8:0:0:0:0:0:1]:443"),
+    ("http://[::ffff:127.0.0.1]:8080", "http://[::ffff:127.0.0.1]:8080"),
+    ("https://[1:2:3:4:5:6:7::]", "https://[1:2:3:4:5:6:7::]"),
+    ("https://[::2:3:4:5:6:7:8]", "https://[::2:3:4:5:6:7:8]"),
+    ("https://[1:2:3:4:5:6:1.2.3.4]", "https://[1:2:3:4:5:6:1.2.3.4]"),
+    ("https://[::]", "https://[::]"),
+    ("http://10.0.0.1", "http://10.0.0.1"),
+    ("http://255.255.255.255:80", "http://255.255.255.255:80"),
+    ("http://0.0.0.0:8080", "http://0.0.0.0:8080"),
+    ("https://1a.example.x1", "https://1a.example.x1"),
+    ("https://a.0xg", "https://a.0xg"),
+    ("https://kiosque.localhost.example", "https://kiosque.localhost.example"),
+    ("https://" + "a" * 63 + ".example", "https://" + "a" * 63 + ".example"),
+    ("https://" + ("a" * 63 + ".") * 3 + "b" * 61, "https://" + ("a" * 63 + ".") * 3 + "b" * 61),  # 253
 ]
+
+NOT_IPV6 = "has a bracketed host that is not an IPv6 address"
+NOT_IPV4 = ("has a host that ends in a number but is not an IPv4 address of four numbers from 0 to 255 "
+            "(without leading zeros)")
+LOCAL = ("names the local app host kiosque.localhost, under which the program serves its own pages; "
+         "the service is never there")
+NOT_ASCII = ("has a host with characters beyond ASCII: write the host in ASCII, a name in its xn-- form "
+             "(for example xn--cole-9oa.example for école.example)")
 
 REFUSED = [
     ("", "does not begin with http:// or https://"),
@@ -49,7 +73,11 @@ REFUSED = [
     ("https://scolaire.example ", "has a host other than"),
     ("https://scolaire.example\n", "has a host other than"),
     ("https://exa_mple.fr", "has a host other than"),
-    ("https://école.example", "has a host other than"),
+    ("https://école.example", NOT_ASCII),
+    ("https://例え.jp:8443", NOT_ASCII),
+    ("https://scolaire.example.", "has a host other than"),
+    ("https://" + "a" * 64 + ".example", "has a host other than"),
+    ("https://" + ("a" * 63 + ".") * 3 + "b" * 62, "has a host other than"),
     ("https://.example", "has a host other than"),
     ("https://a..example", "has a host other than"),
     ("https://-a.example", "has a host other than"),
@@ -63,6 +91,34 @@ REFUSED = [
     ("https://scolaire.example:99999999999999999999", "has a port other than a number from 1 to 65535"),
     ("https://scolaire.example:8a", "has a port other than a number from 1 to 65535"),
     ("https://[::1]8443", "has a host other than"),
+    ("https://[::1]/x", "carries a path"),
+    ("https://[.]:8443", NOT_IPV6),
+    ("https://[1.2.3.4]", NOT_IPV6),
+    ("https://[12345::]", NOT_IPV6),
+    ("https://[:]:8443", NOT_IPV6),
+    ("https://[]", NOT_IPV6),
+    ("https://[:::1]", NOT_IPV6),
+    ("https://[1::2::3]", NOT_IPV6),
+    ("https://[1:2:3:4:5:6:7]", NOT_IPV6),
+    ("https://[1:2:3:4:5:6:7:8:9]", NOT_IPV6),
+    ("https://[1:2:3:4:5:6:7:8::]", NOT_IPV6),
+    ("https://[::1.2.3.04]", NOT_IPV6),
+    ("https://[::1.2.3.4:5]", NOT_IPV6),
+    ("https://[fe80::1%25eth0]", NOT_IPV6),
+    ("https://[v1.fe]", NOT_IPV6),
+    ("https://[1:2:3:4;5:6:7:8]", NOT_IPV6),
+    ("http://999.1.1.1", NOT_IPV4),
+    ("http://256.0.0.1:8080", NOT_IPV4),
+    ("http://1.2.3", NOT_IPV4),
+    ("http://1.2.3.4.5", NOT_IPV4),
+    ("http://010.0.0.1", NOT_IPV4),
+    ("http://2130706433", NOT_IPV4),
+    ("https://scolaire.123", NOT_IPV4),
+    ("https://scolaire.0x1F", NOT_IPV4),
+    ("http://kiosque.localhost:8080", LOCAL),
+    ("https://kiosque.localhost", LOCAL),
+    ("http://KIOSQUE.LocalHost/", LOCAL),
+    ("http://kiosque.localhost.:8080", LOCAL),
 ]
 
 
@@ -94,6 +150,17 @@ class ServiceOrigin(unittest.TestCase):
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertEqual(result.stderr, f"kept <{kept}>\n")
 
+    def test_the_program_opens_every_origin_kept_as_it_was_written(self):
+        # As the context's build reads the address: a kept origin that the
+        # program refused would stop it at start.
+        for _, kept in ACCEPTED:
+            with self.subTest(origin=kept):
+                result = subprocess.run([os.environ["ORVELANE_MAIN_WINDOW_URL"], f"{kept}/tarvin/"],
+                                        capture_output=True, text=True, timeout=60)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                scheme, rest = kept.split("://", 1)
+                self.assertEqual(result.stdout, f"{scheme.lower()}://{rest}/tarvin/\n")
+
     def test_anything_else_stops_naming_the_setting_the_value_and_the_form(self):
         for origin, reason in REFUSED:
             with self.subTest(origin=origin):
@@ -118,13 +185,17 @@ class ServiceOrigin(unittest.TestCase):
         self.assertFalse(os.path.exists(os.path.join(build, "programs", "orvelane")))
 
     def test_the_program_is_built_against_one_slash_before_tarvin(self):
-        build, result = self.configure("https://scolaire.example:8443/")
-        self.assertEqual(result.returncode, 0, result.stderr)
-        with open(os.path.join(build, "programs", "orvelane", "service_address.cpp"), encoding="utf-8") as source:
-            self.assertIn('service_address = "https://scolaire.example:8443/tarvin/";', source.read())
-        with open(os.path.join(build, "programs", "orvelane", "embedded_assets.cpp.substitutions"),
-                  encoding="utf-8") as substitutions:
-            self.assertEqual(substitutions.read(), "ORVELANE_SERVICE_ADDRESS=https://scolaire.example:8443/tarvin/\n")
+        for origin, address in [("https://scolaire.example:8443/", "https://scolaire.example:8443/tarvin/"),
+                                ("https://[::1]", "https://[::1]/tarvin/")]:
+            with self.subTest(origin=origin):
+                build, result = self.configure(origin)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                generated = os.path.join(build, "programs", "orvelane")
+                with open(os.path.join(generated, "service_address.cpp"), encoding="utf-8") as source:
+                    self.assertIn(f'service_address = "{address}";', source.read())
+                with open(os.path.join(generated, "embedded_assets.cpp.substitutions"),
+                          encoding="utf-8") as substitutions:
+                    self.assertEqual(substitutions.read(), f"ORVELANE_SERVICE_ADDRESS={address}\n")
 
 
 if __name__ == "__main__":

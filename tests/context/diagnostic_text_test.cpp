@@ -25,6 +25,16 @@ TEST(DiagnosticText, ShowsWholeCharactersAndEscapesTheRest) {
       {"\x1b[31m", "\\u{1b}[31m"},
       {"\x7f", "\\u{7f}"},
       {"\xc2\x85", "\\u{85}"},  // a control character of two bytes
+      // Characters that show as nothing or reorder the rest of the line.
+      {"ab\u202ec", "ab\\u{202e}c"},  // right-to-left override
+      {"\u202a\u202b\u202c\u202d", "\\u{202a}\\u{202b}\\u{202c}\\u{202d}"},
+      {"\u2066\u2067\u2068\u2069", "\\u{2066}\\u{2067}\\u{2068}\\u{2069}"},  // isolates
+      {"a\u200bb\u200c\u200d\u200e\u200f", "a\\u{200b}b\\u{200c}\\u{200d}\\u{200e}\\u{200f}"},
+      {"\ufeff1", "\\u{feff}1"},
+      {"a\u2028b\u2029c", "a\\u{2028}b\\u{2029}c"},
+      {"co\u00adde", "co\\u{ad}de"},                // a soft hyphen
+      {"\U000e0041", "\\u{e0041}"},                  // a tag character of four bytes
+      {"a\u00a0b\u3000c", "a\u00a0b\u3000c"},       // spaces show as spaces
       {"\xc3", "\\xC3"},          // "é" cut short at the end
       {"\xc3(", "\\xC3("},
       {"\xa9", "\\xA9"},              // a continuation byte alone

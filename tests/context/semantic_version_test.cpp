@@ -73,6 +73,8 @@ TEST(SemanticVersion, DiagnosticsNameThePartAndShowWholeCharacters) {
       {"1\xc3.2.3", "unexpected character '\\xC3' at position 1 after the major version number, expected '.'"},
       {"1.2.3\n", "unexpected character '\\n' at position 5 after the version"},
       {"1.2.3+\x1b", "empty identifier segment in the build metadata (unexpected character '\\u{1b}' at position 6)"},
+      // An override would turn the rest of the line around.
+      {"1.2.3\u202e-a", "unexpected character '\\u{202e}' at position 5 after the version"},
       // A zero byte does not cut the message short.
       {std::string("1.2.3\0x", 7), "unexpected character '\\0' at position 5 after the version"},
       {std::string("1.\0.3", 5), "unexpected character '\\0' at position 2 while parsing the minor version number"},

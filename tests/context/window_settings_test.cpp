@@ -248,6 +248,45 @@ TEST(WindowSettings, EveryRefusalIsTheReadersOwnErrorWithAPrintableMessage) {
   }
 }
 
+TEST(WindowSettings, RefusesAZeroByteInEveryTextWithItsOwnError) {
+  // The shell hands texts on as C strings, which would end at the zero byte.
+  struct Case {
+    std::string document;
+    std::string message;
+  };
+  const Case cases[] = {
+      {R"({"title":"ORVE\u0000LANE"})", "invalid value for `title`: a text cannot hold a zero byte"},
+      {R"({"user-agent":"a\u0000b"})", "invalid value for `userAgent`: a text cannot hold a zero byte"},
+      {R"({"dataDirectory":"/tmp/a\u0000/b"})", "invalid value for `dataDirectory`: a text cannot hold a zero byte"},
+      {R"({"additional-browser-args":"--a\u0000--b"})",
+       "invalid value for `additionalBrowserArgs`: a text cannot hold a zero byte"},
+      {R"({"windowEffects":{"effects":["mica","\u0000"]}})",
+       "invalid value for `effects`: a text cannot hold a zero byte"},
+      {R"({"windowEffects":{"state":"a\u0000"}})", "invalid value for `state`: a text cannot hold a zero byte"},
+      {R"({"url":"page\u0000.html"})", "invalid value for `url`: an address cannot hold a zero byte"},
+      {R"({"url":"http://h/\u0000evil"})", "invalid value for `url`: an address cannot hold a zero byte"},
+      {R"({"proxyUrl":"http://h:\u0000/evil"})", "invalid value for `proxyUrl`: an address cannot hold a zero byte"},
+      {R"({"label":"a\u0000b"})",
+       R"(invalid value for `label`: a label may contain only letters, digits, "-", "/", ":" and "_", found '\0' in "a\0b")"},
+  };
+  for (const auto& [document, message] : cases) {
+    SCOPED_TRACE(document);
+    EXPECT_EQ(refusal(document), message);
+  }
+  // Under every key and alias: a text key that took it would hand on less
+  // than it was given.
+  for (const auto& names : window_settings_keys()) {
+    for (std::string_view name : names) {
+      SCOPED_TRACE(name);
+      EXPECT_FALSE(refusal("{\"" + std::string(name) + R"(":"a\u0000b"})").empty());
+    }
+  }
+  // The same texts without it are taken whole.
+  WindowSettings taken = read_window_settings(R"({"title":"a\u0001b","userAgent":"ua"})");
+  EXPECT_EQ(taken.title, "a\x01" "b");
+  EXPECT_EQ(taken.userAgent, "ua");
+}
+
 TEST(WindowSettings, DiagnosticsShowTheDocumentsTextWholeAndEscaped) {
   struct Case {
     std::string document;
@@ -297,7 +336,7 @@ TEST(WindowSettings, LabelsAreLettersDigitsAndFourSigns) {
       {R"(a\u0000b)", only + R"(found '\0' in "a\0b")"},
       {R"(a\nb)", only + R"(found '\n' in "a\nb")"},
       {R"(\u0085)", only + R"(found '\u{85}' in "\u{85}")"},
-      {R"(a\u200bb)", only + "found '\u200b' in \"a\u200bb\""},  // a zero-width space: no letter
+      {R"(a\u200bb)", only + R"(found '\u{200b}' in "a\u{200b}b")"},  // a zero-width space: no letter
   };
   for (const auto& [label, message] : cases) {
     SCOPED_TRACE(message);

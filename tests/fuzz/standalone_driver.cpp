@@ -44,7 +44,13 @@ constexpr std::string_view kMalformed[] = {"\"\xff\"", "\"\xed\xa0\x80\"", "\"\x
                                            "[", "}", "\"\\x\"", "\"\t\""};
 constexpr std::string_view kLabels[] = {"main", "", "*", "other"};
 
-std::string in_quotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// Appended piece by piece: GCC 12's optimiser warns (-Wrestrict) about a
+// literal put in front of a temporary string.
+std::string in_quotes(std::string_view text) {
+  std::string quoted = "\"";
+  quoted.append(text);
+  return quoted += '"';
+}
 
 std::string message(std::string_view cmd, std::string_view rest) {
   return "{\"cmd\":" + in_quotes(cmd) + (rest.empty() ? "" : ",") + std::string(rest) + "}";
