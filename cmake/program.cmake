@@ -62,7 +62,7 @@ function(orvelane_add_program name origin)
   target_link_options(${name}_body PRIVATE "LINKER:--no-undefined")
   set_target_properties(${name}_body PROPERTIES OUTPUT_NAME "${name}" PREFIX "" SUFFIX ".so"
                                                 LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
-  add_executable(${name} $<TARGET_OBJECTS:runtime_launcher>)
+  add_executable(${name} $<TARGET_OBJECTS:runtime_launcher> $<TARGET_OBJECTS:runtime_early_start>)
   add_dependencies(${name} ${name}_body)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}" LINKER_LANGUAGE C)
 endfunction()
