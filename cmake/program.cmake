@@ -59,9 +59,10 @@ function(orvelane_add_program name origin)
   add_library(${name}_body SHARED "${PROJECT_SOURCE_DIR}/src/main.cpp" "${generated}/service_address.cpp")
   target_link_libraries(${name}_body PRIVATE ${name}_assets orvelane_startup orvelane_context kiosque_gtk
                                              runtime_start ${arg_RESOURCES})
-  target_link_options(${name}_body PRIVATE "LINKER:--no-undefined")
+  set(exports "${PROJECT_SOURCE_DIR}/runtime/body.map")
+  target_link_options(${name}_body PRIVATE "LINKER:--no-undefined" "LINKER:--version-script=${exports}")
   set_target_properties(${name}_body PROPERTIES OUTPUT_NAME "${name}" PREFIX "" SUFFIX ".so"
-                                                LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
+                                                LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}" LINK_DEPENDS "${exports}")
   add_executable(${name} $<TARGET_OBJECTS:runtime_launcher> $<TARGET_OBJECTS:runtime_early_start>)
   add_dependencies(${name} ${name}_body)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}" LINKER_LANGUAGE C)

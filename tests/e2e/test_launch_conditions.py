@@ -138,6 +138,19 @@ class LauncherReport(unittest.TestCase):
         self.assertEqual(len(writes), 1, writes)
 
 
+class BodyInTheGlobalScope(DisplayTestCase):
+    def test_the_toolkits_builder_finds_a_handler_by_name_in_the_program(self):
+        self.serve({"/tarvin/": ("text/html", "<p>service</p>")})
+        folder = tempfile.mkdtemp(prefix="orvelane-builder-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        log = os.path.join(folder, "builder.log")
+        probe = os.path.join(harness.BUILD_DIR, "builder_probe.so")
+        program = self.start(env={"LD_PRELOAD": probe, "KIOSQUE_BUILDER_PROBE_LOG": log})
+        program.window()
+        with open(log, encoding="utf-8") as found:
+            self.assertEqual(found.read(), "connected")
+
+
 class SilentSocket:
     """A unix socket that accepts every connection and never answers, as a
     display or a session bus that hangs does."""
