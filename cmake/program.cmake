@@ -67,3 +67,29 @@ function(orvelane_add_program name origin)
   add_dependencies(${name} ${name}_body)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}" LINKER_LANGUAGE C)
 endfunction()
+
+include(GNUInstallDirs)
+
+# orvelane_install_program(<name> [COMPONENT <component>])
+#
+# Installs a program of orvelane_add_program as a Linux distribution lays one
+# out: the program file and its body together in <libexecdir>/<name>/, and
+# <bindir>/<name> a relative link to the program file, which finds its body
+# beside its own resolved path. So the link works from any prefix, with or
+# without DESTDIR. A program with a COMPONENT is installed only by an install
+# of that component.
+function(orvelane_install_program name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "COMPONENT" "")
+  set(component)
+  if(arg_COMPONENT)
+    set(component COMPONENT ${arg_COMPONENT} EXCLUDE_FROM_ALL)
+  endif()
+  set(folder "${CMAKE_INSTALL_LIBEXECDIR}/${name}")
+  install(TARGETS ${name} RUNTIME DESTINATION "${folder}" ${component})
+  install(TARGETS ${name}_body LIBRARY DESTINATION "${folder}" ${component})
+  file(RELATIVE_PATH target "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_LIBEXECDIR}/${name}/${name}")
+  set(link "${CMAKE_BINARY_DIR}/installed-links/${name}")
+  file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/installed-links")
+  file(CREATE_LINK "${target}" "${link}" SYMBOLIC)
+  install(FILES "${link}" DESTINATION "${CMAKE_INSTALL_BINDIR}" ${component})
+endfunction()
