@@ -14,7 +14,7 @@
 //   gone is lost, and the exit code stays what it was;
 // - a SIGTERM or SIGINT ends the process at once with the exit code held in
 //   the returned flag: 0, or 101 once a failure has been reported (see
-//   runtime::start). Before the event loop nothing is shown and nothing can be
+//   runtime::note_failure). Before the event loop nothing is shown and nothing can be
 //   lost, whatever the start is waiting on (a display or a session bus that
 //   never answers); the loop puts its own handlers in place once it can take
 //   the quit itself.

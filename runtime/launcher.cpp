@@ -52,11 +52,11 @@ int main() {
   std::memcpy(path + length, ".so", sizeof ".so");
 
   // As if the program had been linked with it: global, so that the toolkit's
-  // look-ups by name (GTK's builder falls back to them) find its libraries,
-  // and bound lazily, so that the libraries' thousands of functions are looked
-  // up only when called. The body itself was linked with every symbol it needs
-  // defined, and exports only its entry and the allocation functions it
-  // replaces.
+  // look-ups by name find its libraries (GTK's builder looks up so the
+  // handlers that an interface description names), and bound lazily, so that
+  // the libraries' thousands of functions are looked up only when called. The
+  // body itself was linked with every symbol it needs defined, and exports
+  // only its entry and the allocation functions that it replaces.
   void* body = dlopen(path, RTLD_LAZY | RTLD_GLOBAL);
   if (body == nullptr) return stop(quit_exit_code, "cannot load the program's body: ", dlerror());
   auto entry = reinterpret_cast<decltype(&orvelane_body_main)>(dlsym(body, kBodyEntryName));
