@@ -59,10 +59,37 @@ function(orvelane_add_program name origin)
   add_library(${name}_body SHARED "${PROJECT_SOURCE_DIR}/src/main.cpp" "${generated}/service_address.cpp")
   target_link_libraries(${name}_body PRIVATE ${name}_assets orvelane_startup orvelane_context kiosque_gtk
                                              runtime_start ${arg_RESOURCES})
-  target_link_options(${name}_body PRIVATE "LINKER:--no-undefined")
+  set(exports "${PROJECT_SOURCE_DIR}/runtime/body.map")
+  target_link_options(${name}_body PRIVATE "LINKER:--no-undefined" "LINKER:--version-script=${exports}")
   set_target_properties(${name}_body PROPERTIES OUTPUT_NAME "${name}" PREFIX "" SUFFIX ".so"
-                                                LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
-  add_executable(${name} $<TARGET_OBJECTS:runtime_launcher>)
+                                                LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}" LINK_DEPENDS "${exports}")
+  add_executable(${name} $<TARGET_OBJECTS:runtime_launcher> $<TARGET_OBJECTS:runtime_early_start>)
   add_dependencies(${name} ${name}_body)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}" LINKER_LANGUAGE C)
+endfunction()
+
+include(GNUInstallDirs)
+
+# orvelane_install_program(<name> [COMPONENT <component>])
+#
+# Installs a program of orvelane_add_program as a Linux distribution lays one
+# out: the program file and its body together in <libexecdir>/<name>/, and
+# <bindir>/<name> a relative link to the program file, which finds its body
+# beside its own resolved path. So the link works from any prefix, with or
+# without DESTDIR. A program with a COMPONENT is installed only by an install
+# of that component.
+function(orvelane_install_program name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "COMPONENT" "")
+  set(component)
+  if(arg_COMPONENT)
+    set(component COMPONENT ${arg_COMPONENT} EXCLUDE_FROM_ALL)
+  endif()
+  set(folder "${CMAKE_INSTALL_LIBEXECDIR}/${name}")
+  install(TARGETS ${name} RUNTIME DESTINATION "${folder}" ${component})
+  install(TARGETS ${name}_body LIBRARY DESTINATION "${folder}" ${component})
+  file(RELATIVE_PATH target "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_LIBEXECDIR}/${name}/${name}")
+  set(link "${CMAKE_BINARY_DIR}/installed-links/${name}")
+  file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/installed-links")
+  file(CREATE_LINK "${target}" "${link}" SYMBOLIC)
+  install(FILES "${link}" DESTINATION "${CMAKE_INSTALL_BINDIR}" ${component})
 endfunction()

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "process.h"
+#include "report.h"
 #include "threads.h"
 
 namespace runtime {
@@ -20,9 +21,8 @@ FatalStop::FatalStop(std::string message, std::source_location location)
 
 std::string fatal_stop_report(const std::string& thread_name, const std::string& message,
                               const std::source_location& location) {
-  std::string report = "thread '" + thread_name + "' stopped at " + location.file_name() + ":" +
-                       std::to_string(location.line()) + ":" + std::to_string(location.column()) +
-                       ":\n" + message + "\n";
+  std::string report;
+  compose_stop_report([&report](std::string_view piece) { report += piece; }, thread_name, location, message);
   return report;
 }
 
@@ -43,6 +43,7 @@ void write_backtrace_if_wanted() {
 }  // namespace
 
 void fatal_stop(std::string message, std::source_location location) {
+  note_failure();
   write_stderr(fatal_stop_report(threads::current_name(), message, location));
   write_backtrace_if_wanted();
   throw FatalStop(std::move(message), location);

@@ -7,36 +7,23 @@
 
 #include <windows.h>
 
-#include "early_start.h"
 #include "fatal_stop.h"
 #include "threads.h"
 
 namespace runtime {
 namespace {
 
-// A quit signal that came before start(), while a launcher held it.
-const volatile sig_atomic_t* held_before_start = nullptr;
+volatile sig_atomic_t* early_quit_exit_code = nullptr;
 
 }  // namespace
 
-bool quit_signal_held() {
-  return *early_quit_flag() != 0 || (held_before_start != nullptr && *held_before_start != 0);
+void note_failure() {
+  if (early_quit_exit_code != nullptr) *early_quit_exit_code = kFailedStartExitCode;
 }
 
 void at_exit_cleanup() {
   static std::once_flag once;
   std::call_once(once, [] { std::fflush(stdout); });
-}
-
-void write_stderr(std::string_view text) {
-  const char* data = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    ssize_t written = ::write(STDERR_FILENO, data, left);
-    if (written <= 0) return;
-    data += written;
-    left -= static_cast<std::size_t>(written);
-  }
 }
 
 void exit_process(int code) {
@@ -45,10 +32,8 @@ void exit_process(int code) {
   ::_exit(code);
 }
 
-int start(void (*entry)(), const volatile sig_atomic_t* quit_held_before) {
-  early_open_closed_standard_streams();
-  early_hold_quit_signals();
-  held_before_start = quit_held_before;
+int start(void (*entry)(), volatile sig_atomic_t* quit_exit_code) {
+  early_quit_exit_code = quit_exit_code;
   threads::set_current(threads::make_record("main"), GetCurrentThreadId());
   install_stack_overflow_handler();
   reserve_overflow_stack();
@@ -61,7 +46,7 @@ int start(void (*entry)(), const volatile sig_atomic_t* quit_held_before) {
     // A fatal stop reported itself where it was raised; anything else gets
     // its report here.
     as_fatal_stop(std::current_exception(), "the program stopped on an exception that nothing caught: ");
-    code = 101;
+    code = kFailedStartExitCode;
   }
   at_exit_cleanup();
   return code;

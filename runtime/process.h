@@ -4,30 +4,27 @@
 
 #include <signal.h>
 
-#include <string_view>
-
 namespace runtime {
 
 // The stack kept back on each thread of ours for reporting a stack overflow.
 inline constexpr unsigned long kOverflowStackReserve = 0x5000;
 
+// The exit code of a start that failed.
+inline constexpr int kFailedStartExitCode = 101;
+
 // Runs the program's entry on the process's first thread, registered as
 // "main", inside a catch-all: whatever leaves the entry is reported as a fatal
-// stop and makes the exit code 101. Before anything else it opens closed
-// standard streams on /dev/null and starts holding SIGTERM and SIGINT (see
-// quit_signal_held); `quit_held_before` is the flag of a launcher that held
-// them before this. Runs the at-exit clean-up once and returns the exit code.
-int start(void (*entry)(), const volatile sig_atomic_t* quit_held_before = nullptr);
+// stop and makes the exit code kFailedStartExitCode. `quit_exit_code` is the
+// early start's flag (runtime/early_start.h), where the program file made one:
+// the exit code with which a quit signal ends the process before the event
+// loop takes such signals over. Runs the at-exit clean-up once and returns the
+// exit code.
+int start(void (*entry)(), volatile sig_atomic_t* quit_exit_code = nullptr);
 
-// Whether a SIGTERM or SIGINT came since start() began holding them. The event
-// loop asks once it has installed its own handlers for them: such a signal
-// ends the run with exit code 0, as one that reaches the loop does.
-bool quit_signal_held();
-
-// Writes the text to standard error with one write, as long as the system
-// takes it whole. A process without standard error loses the text; that is
-// not an error.
-void write_stderr(std::string_view text);
+// A failure has been reported: from now on a quit signal that comes before the
+// event loop ends the process with kFailedStartExitCode, not 0. Called by every
+// fatal stop.
+void note_failure();
 
 // Flushes standard output, once per process whoever calls it.
 void at_exit_cleanup();

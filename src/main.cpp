@@ -23,4 +23,4 @@ void program_main() {
 }  // namespace
 
 // Called by the program file, which loads this body.
-int orvelane_body_main(const volatile sig_atomic_t* quit_held) { return runtime::start(program_main, quit_held); }
+int orvelane_body_main(volatile sig_atomic_t* quit_exit_code) { return runtime::start(program_main, quit_exit_code); }

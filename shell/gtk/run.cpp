@@ -30,7 +30,8 @@ void create_shell_runtime(Shell& shell) {
                                        ? std::string("cannot open display ") + display
                                        : std::string("no display to open (DISPLAY is not set)"));
   }
-  // SIGTERM and SIGINT end the loop as a quit message does: exit code 0.
+  // SIGTERM and SIGINT end the loop as a quit message does: exit code 0. Until
+  // here the early start ended the process on them at once.
   for (int signal_number : {SIGTERM, SIGINT}) {
     g_unix_signal_add(
         signal_number,
@@ -40,8 +41,6 @@ void create_shell_runtime(Shell& shell) {
         },
         &shell);
   }
-  // One that came earlier in the start was held until now.
-  if (runtime::quit_signal_held()) shell.loop.request_exit(0);
 }
 
 // The loop is ready: windows, web views, the asset provider, the set-up step.

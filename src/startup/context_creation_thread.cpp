@@ -4,6 +4,7 @@
 
 #include "runtime/fatal_stop.h"
 #include "runtime/process.h"
+#include "runtime/report.h"
 #include "system_error.h"
 #include "wide_text.h"
 
@@ -151,7 +152,7 @@ ApplicationContext ContextCreationThread::join() && {
   if (std::holds_alternative<ContextFailure>(result)) {
     runtime::write_stderr(kContextCreationFailureLine);
     // The failure's payload is neither shown nor released: the process ends.
-    runtime::exit_process(101);
+    runtime::exit_process(runtime::kFailedStartExitCode);
   }
   if (!std::holds_alternative<ApplicationContext>(result)) runtime::fatal_stop(std::string(kUnexpectedTermination));
   return std::get<ApplicationContext>(std::move(result));

@@ -119,7 +119,12 @@ class Program:
         if display is None:
             environment.pop("DISPLAY", None)
             environment["XDG_DATA_HOME"] = self.data_home
-        environment.update(env or {})
+        # A value of None takes the variable out.
+        for variable, value in (env or {}).items():
+            if value is None:
+                environment.pop(variable, None)
+            else:
+                environment[variable] = value
         self.stderr_file = tempfile.TemporaryFile()
         # Without standard error: descriptor 2 closed, as some launchers start programs.
         self.process = subprocess.Popen([program(name), *args], env=environment, stdout=subprocess.DEVNULL,

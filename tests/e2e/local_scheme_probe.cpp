@@ -14,7 +14,10 @@ using GetUri = const char* (*)(_WebKitURISchemeRequest*);
 // Only the program itself is watched, not the web engine's helper processes.
 __attribute__((constructor)) static void watch_this_process_only() { unsetenv("LD_PRELOAD"); }
 
-const char* webkit_uri_scheme_request_get_uri(_WebKitURISchemeRequest* request) {
+// Exported, whatever the build's default visibility: it stands in for the
+// web engine's function of the same name.
+__attribute__((visibility("default"))) const char* webkit_uri_scheme_request_get_uri(
+    _WebKitURISchemeRequest* request) {
   auto real = reinterpret_cast<GetUri>(dlsym(RTLD_NEXT, "webkit_uri_scheme_request_get_uri"));
   const char* uri = real(request);
   if (const char* log = std::getenv("KIOSQUE_PROBE_LOG")) {

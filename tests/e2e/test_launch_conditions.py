@@ -1,15 +1,21 @@
-"""How the program is launched: without standard error, and stopped early."""
+"""How the program is launched: without standard error, with standard error a
+broken pipe, and stopped early, also while the start waits on a display or a
+session bus that never answers."""
 
+import errno
 import os
 import re
+import shutil
 import signal
+import socket
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 
 import harness
-from harness import DisplayTestCase, Program
+from harness import Display, DisplayTestCase, Program, wait_for
 
 # A page that posts messages straight to the shell's handler with a key that
 # is not the run's, then makes one real request: its refusal comes back only
@@ -84,6 +90,168 @@ class FailedStartWithoutStandardError(unittest.TestCase):
         self.assertTrue(reports, "the report was not written at all")
         for line in reports:
             self.assertRegex(line, r"write\w*\(2</dev/null(<char 1:3>)?>", line)
+
+
+class FailedStartToABrokenPipe(unittest.TestCase):
+    """Standard error a pipe whose reader has gone (a closed terminal,
+    `orvelane 2>&1 | head -c0`): the report is lost, the exit code stays 101."""
+
+    def test_each_failed_start_ends_with_101(self):
+        with tempfile.TemporaryDirectory(prefix="orvelane-alone-") as folder:
+            # The program file without its body beside it.
+            alone = shutil.copy(harness.program(), folder)
+            cases = (
+                ("body missing", alone, {}),
+                ("context creation stopped", harness.program("orvelane-noscheme"), {}),
+                ("context thread refused", harness.program("orvelane-injected"),
+                 {"ORVELANE_TEST_WIN32_FAIL": "CreateThread=8"}),
+                ("no display", harness.program(), {}),
+            )
+            for what, path, extra in cases:
+                with self.subTest(what):
+                    environment = dict(os.environ, **extra)
+                    environment.pop("DISPLAY", None)
+                    read_end, write_end = os.pipe()
+                    os.close(read_end)
+                    try:
+                        result = subprocess.run([path], env=environment, stdout=subprocess.DEVNULL, stderr=write_end,
+                                                timeout=60)
+                    finally:
+                        os.close(write_end)
+                    self.assertEqual(result.returncode, 101)
+
+
+class LauncherReport(unittest.TestCase):
+    def test_a_missing_body_is_reported_as_a_fatal_stop_in_one_write(self):
+        with tempfile.TemporaryDirectory(prefix="orvelane-alone-") as folder:
+            alone = shutil.copy(harness.program(), folder)
+            trace = os.path.join(folder, "trace")
+            result = subprocess.run(["strace", "-e", "trace=write,writev,pwrite64", "-o", trace, alone],
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=60)
+            with open(trace, encoding="utf-8", errors="replace") as lines:
+                writes = [line for line in lines if re.match(r"p?write(v|64)?\(2,", line)]
+        self.assertEqual(result.returncode, 101)
+        self.assertRegex(result.stderr.decode("utf-8"), re.compile(
+            r"\Athread 'main' stopped at runtime/launcher\.cpp:\d+:\d+:\n"
+            r"cannot load the program's body: " + re.escape(alone) +
+            r"\.so: cannot open shared object file: No such file or directory\n\Z"))
+        self.assertEqual(len(writes), 1, writes)
+
+
+class BodyInTheGlobalScope(DisplayTestCase):
+    def test_the_toolkits_builder_finds_a_handler_by_name_in_the_program(self):
+        self.serve({"/tarvin/": ("text/html", "<p>service</p>")})
+        folder = tempfile.mkdtemp(prefix="orvelane-builder-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        log = os.path.join(folder, "builder.log")
+        probe = os.path.join(harness.BUILD_DIR, "builder_probe.so")
+        program = self.start(env={"LD_PRELOAD": probe, "KIOSQUE_BUILDER_PROBE_LOG": log})
+        program.window()
+        with open(log, encoding="utf-8") as found:
+            self.assertEqual(found.read(), "connected")
+
+
+class SilentSocket:
+    """A unix socket that accepts every connection and never answers, as a
+    display or a session bus that hangs does."""
+
+    def __init__(self, address):
+        self.socket = socket.socket(socket.AF_UNIX)
+        self.socket.bind(address)
+        self.socket.listen(8)
+        self.connections = []
+        threading.Thread(target=self.accept, daemon=True).start()
+
+    def accept(self):
+        while True:
+            try:
+                connection, _ = self.socket.accept()
+            except OSError:
+                return
+            self.connections.append(connection)
+
+    def wait_for_connection(self):
+        wait_for(lambda: self.connections, what="a connection to the silent socket")
+
+    def close(self):
+        self.socket.close()
+        for connection in self.connections:
+            connection.close()
+
+
+class SilentDisplay(SilentSocket):
+    """An X display that never answers: a free display number claimed as an X
+    server claims it (its lock file), listening on the number's abstract socket,
+    which the X library tries first."""
+
+    def __init__(self):
+        for number in range(600, 700):
+            self.lock = f"/tmp/.X{number}-lock"
+            try:
+                descriptor = os.open(self.lock, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o444)
+            except FileExistsError:
+                continue
+            os.write(descriptor, f"{os.getpid():>10}\n".encode())
+            os.close(descriptor)
+            try:
+                super().__init__(f"\0/tmp/.X11-unix/X{number}")
+            except OSError as error:
+                os.unlink(self.lock)
+                if error.errno == errno.EADDRINUSE:
+                    continue
+                raise
+            self.name = f":{number}"
+            return
+        raise AssertionError("no free display number")
+
+    def close(self):
+        super().close()
+        os.unlink(self.lock)
+
+
+class StuckStart(unittest.TestCase):
+    """A start that waits forever for an answer: a quit signal still ends it,
+    with exit code 0."""
+
+    def stop_stuck(self, program, signal_number, display=None):
+        time.sleep(1)
+        self.assertIsNone(program.process.poll(), "the start did not wait")
+        if display is not None:
+            self.assertEqual(display.windows_named("ORVELANE"), [])
+        program.process.send_signal(signal_number)
+        try:
+            code = program.wait(10)
+        except subprocess.TimeoutExpired:
+            self.fail(f"still running 10 s after {signal_number.name}")
+        self.assertEqual(code, 0, program.stderr())
+
+    def test_a_quit_signal_ends_a_start_waiting_on_a_display_that_never_answers(self):
+        for signal_number in (signal.SIGINT, signal.SIGTERM):
+            with self.subTest(signal=signal_number.name):
+                display = SilentDisplay()
+                self.addCleanup(display.close)
+                program = Program(None, env={"DISPLAY": display.name})
+                self.addCleanup(program.stop)
+                display.wait_for_connection()
+                self.stop_stuck(program, signal_number)
+
+    def test_a_quit_signal_ends_a_start_waiting_on_a_session_bus_that_never_answers(self):
+        # The toolkit's accessibility bridge registers on the session bus while
+        # the display is opened, and waits for the bus's answer.
+        display = Display()
+        self.addCleanup(display.close)
+        folder = tempfile.mkdtemp(prefix="orvelane-bus-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        for signal_number in (signal.SIGINT, signal.SIGTERM):
+            with self.subTest(signal=signal_number.name):
+                address = os.path.join(folder, signal_number.name)
+                bus = SilentSocket(address)
+                self.addCleanup(bus.close)
+                program = Program(display, env={"DBUS_SESSION_BUS_ADDRESS": f"unix:path={address}",
+                                                "NO_AT_BRIDGE": None})
+                self.addCleanup(program.stop)
+                bus.wait_for_connection()
+                self.stop_stuck(program, signal_number, display)
 
 
 class EarlySignals(DisplayTestCase):

@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <new>
 #include <stdexcept>
 #include <string>
 
+#include "runtime/early_start.h"
 #include "runtime/fatal_stop.h"
 
 namespace runtime {
@@ -66,13 +68,13 @@ std::string fd_target(int fd) {
 
 // Without this, the first file the program opens would become its standard
 // error, and reports would be written into it.
-TEST(RuntimeDeathTest, ClosedStandardStreamsAreOpenedOnDevNull) {
+TEST(EarlyStartDeathTest, ClosedStandardStreamsAreOpenedOnDevNull) {
   EXPECT_EXIT(
       {
         std::string output = fd_target(STDOUT_FILENO);
         ::close(STDIN_FILENO);
         ::close(STDERR_FILENO);
-        start([] {});
+        early_start();
         bool fine = fd_target(STDIN_FILENO) == "/dev/null" && fd_target(STDERR_FILENO) == "/dev/null" &&
                     fd_target(STDOUT_FILENO) == output;
         std::_Exit(fine ? 0 : 1);
@@ -80,20 +82,53 @@ TEST(RuntimeDeathTest, ClosedStandardStreamsAreOpenedOnDevNull) {
       testing::ExitedWithCode(0), "");
 }
 
-TEST(RuntimeDeathTest, AQuitSignalInTheStartIsHeldForTheLoop) {
-  for (int signal_number : {SIGTERM, SIGINT}) {
+// Before the event loop, a quit signal ends the process at once, wherever the
+// start is: with 0, or with 101 once a failure has been reported.
+TEST(EarlyStartDeathTest, AQuitSignalBeforeTheLoopEndsTheProcessAtOnce) {
+  struct Case {
+    int signal_number;
+    bool failed_first;
+    int exit_code;
+  };
+  for (const Case& item : {Case{SIGTERM, false, 0}, Case{SIGINT, false, 0}, Case{SIGTERM, true, 101},
+                           Case{SIGINT, true, 101}}) {
+    SCOPED_TRACE(std::string(strsignal(item.signal_number)) + (item.failed_first ? " after a failure" : ""));
     EXPECT_EXIT(
         {
-          static int chosen;
-          chosen = signal_number;
-          start([] {
-            ::raise(chosen);
-            std::_Exit(quit_signal_held() ? 0 : 1);
-          });
-          std::_Exit(2);
+          static Case chosen;
+          chosen = item;
+          volatile sig_atomic_t* quit_exit_code = early_start();
+          start(
+              [] {
+                if (chosen.failed_first) {
+                  try {
+                    fatal_stop("the start failed");
+                  } catch (const FatalStop&) {
+                  }
+                }
+                ::raise(chosen.signal_number);
+                std::_Exit(2);
+              },
+              quit_exit_code);
+          std::_Exit(3);
         },
-        testing::ExitedWithCode(0), "");
+        testing::ExitedWithCode(item.exit_code), "");
   }
+}
+
+// A closed terminal, or `orvelane 2>&1 | head -c0`: the report is lost, and the
+// failed start still ends with 101 rather than by SIGPIPE.
+TEST(EarlyStartDeathTest, AReportToABrokenPipeIsLostAndTheExitCodeStays) {
+  EXPECT_EXIT(
+      {
+        int ends[2];
+        if (::pipe(ends) != 0) std::_Exit(4);
+        ::close(ends[0]);
+        ::dup2(ends[1], STDERR_FILENO);
+        volatile sig_atomic_t* quit_exit_code = early_start();
+        std::_Exit(start([] { fatal_stop("nobody reads this"); }, quit_exit_code));
+      },
+      testing::ExitedWithCode(101), "");
 }
 
 void allocate_too_much() {
