@@ -91,6 +91,7 @@ if (sessionStorage.getItem("left")) {
     image: element("img", { src: LOCAL + "/image.png" }),
     image_https_in_capitals: element("img", { src: "HTTPS://Kiosque.LOCALHOST:%(port)d/image.png" }),
     image_with_user: element("img", { src: "http://eleve:secret@kiosque.localhost:%(port)d/image.png" }),
+    image_final_dot: element("img", { src: "http://kiosque.localhost.:%(port)d/image.png" }),
     image_redirected: element("img", { src: VIA_REDIRECT + encodeURIComponent(LOCAL + "/image.png") }),
     script: element("script", { src: LOCAL + "/script.js" }),
     style_sheet: element("link", { rel: "stylesheet", href: LOCAL + "/style.css" }),
@@ -117,6 +118,7 @@ if (sessionStorage.getItem("left")) {
   const frames = {
     frame: LOCAL + "/frame.html",
     frame_https: "https://kiosque.localhost:%(port)d/frame.html",
+    frame_final_dot: "http://kiosque.localhost.:%(port)d/frame.html",
     frame_redirected: VIA_REDIRECT + encodeURIComponent(LOCAL + "/frame.html"),
     frame_that_navigates: "/tarvin/frame-navigates",
   };
@@ -134,7 +136,7 @@ if (sessionStorage.getItem("left")) {
     }
     await report("/report", outcomes);
     sessionStorage.setItem("left", "1");
-    location.href = "HTTPS://Kiosque.LocalHost:%(port)d/retour?x=1#haut";
+    location.href = "HTTPS://Kiosque.LocalHost.:%(port)d/retour?x=1#haut";
   })();
 }
 </script>"""
@@ -169,17 +171,19 @@ class LocalAppOrigin(DisplayTestCase):
         frame_navigates = f"{LOOPBACK_ORIGIN}/tarvin/frame-navigates"
         self.assertEqual(outcomes, {
             "image": "failed", "image_https_in_capitals": "failed", "image_with_user": "failed",
-            "image_redirected": "failed", "script": "failed", "style_sheet": "failed", "fetch": "failed",
-            "fetch_redirected": "failed", "xhr": "failed", "websocket": "failed", "worker_fetch": "failed",
-            "frame": "about:blank", "frame_https": "about:blank", "frame_redirected": "about:blank",
+            "image_final_dot": "failed", "image_redirected": "failed", "script": "failed", "style_sheet": "failed",
+            "fetch": "failed", "fetch_redirected": "failed", "xhr": "failed", "websocket": "failed",
+            "worker_fetch": "failed", "frame": "about:blank", "frame_https": "about:blank",
+            "frame_final_dot": "about:blank", "frame_redirected": "about:blank",
             "frame_that_navigates": frame_navigates,
         })
         # The redirects were asked for, and refused where they led.
         with redirector.lock:
             self.assertEqual(len(redirector.requests), 3, redirector.requests)
 
-        # The window sent to the local host gets the start page under the local
-        # app scheme, with the same path, and comes back to the service.
+        # The window sent to the local host (here with the final dot of a fully
+        # qualified name) gets the start page under the local app scheme, with
+        # the same path, and comes back to the service.
         returned = json.loads(service.wait_for_report("/returned"))
         self.assertEqual(returned, f"{LOOPBACK_ORIGIN}/tarvin/")
         self.assertEqual(self.local_requests(log), ["kiosque://localhost/retour?x=1#haut"])
