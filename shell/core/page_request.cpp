@@ -57,13 +57,6 @@ std::optional<nlohmann::json> PagePayload::value() const {
   return value;
 }
 
-std::optional<std::string> PageRequest::header(std::string_view name) const {
-  for (const auto& [key, value] : headers) {
-    if (same_name(key, name)) return value;
-  }
-  return std::nullopt;
-}
-
 orvelane::RequestOrigin classify_origin(std::string_view page_url) { return classify_origin(page_url, kServedSchemes); }
 
 orvelane::RequestOrigin classify_origin(std::string_view page_url, std::span<const std::string_view> served_schemes) {
@@ -95,15 +88,21 @@ std::optional<PluginCommand> parse_plugin_command(std::string_view text) {
   return PluginCommand{text.substr(0, bar), command.substr(0, command.find('|'))};
 }
 
+bool carries_invoke_key(const AppCore& app, const PageHeaders& headers, const std::optional<std::string>& field) {
+  std::optional<std::string> key = headers.find(names::kInvokeKeyHeader);
+  if (!key) key = field;
+  if (key && *key == app.invokeKey.text) return true;
+  std::fputs("kiosque: a page request carried an invoke key that did not match; it was dropped\n", stderr);
+  return false;
+}
+
 std::optional<Reply> handle_page_request(AppCore& app, const PageRequest& request) {
   // 1. The key: a request without the run's key gets no answer at all.
-  std::optional<std::string> key = request.header(names::kInvokeKeyHeader);
-  if (!key) key = request.invokeKey;
-  if (!key || *key != app.invokeKey.text) {
-    std::fputs("kiosque: a page request carried an invoke key that did not match; it was dropped\n", stderr);
-    return std::nullopt;
-  }
+  if (!carries_invoke_key(app, request.headers, request.invokeKey)) return std::nullopt;
+  return answer_page_request(app, request);
+}
 
+Reply answer_page_request(AppCore& app, const PageRequest& request) {
   // 2. Where it comes from.
   orvelane::RequestOrigin origin = classify_origin(request.pageUrl);
   bool local = std::holds_alternative<orvelane::LocalPage>(origin);

@@ -30,12 +30,13 @@ def wait_for(condition, timeout=30.0, interval=0.1, what="a condition"):
     raise AssertionError(f"timed out after {timeout} s waiting for {what}")
 
 
-def resident_kib(pid):
-    """The resident memory of a process, in KiB; 0 once it is gone."""
+def resident_kib(pid, field="VmRSS"):
+    """The resident memory of a process, in KiB; 0 once it is gone. At its
+    peak with field "VmHWM"."""
     try:
         with open(f"/proc/{pid}/status", encoding="utf-8") as status:
             for line in status:
-                if line.startswith("VmRSS:"):
+                if line.startswith(field + ":"):
                     return int(line.split()[1])
     except OSError:
         pass
