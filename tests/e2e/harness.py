@@ -113,7 +113,7 @@ class Display:
 class Program:
     """The program started on a display, with a data folder of its own."""
 
-    def __init__(self, display, name="orvelane-loopback", env=None, args=(), without_stderr=False):
+    def __init__(self, display, name="orvelane-loopback", env=None, args=(), without_stderr=False, prefix=()):
         self.display = display
         self.data_home = tempfile.mkdtemp(prefix="orvelane-data-")
         environment = display.env(XDG_DATA_HOME=self.data_home) if display else dict(os.environ)
@@ -123,7 +123,8 @@ class Program:
         environment.update(env or {})
         self.stderr_file = tempfile.TemporaryFile()
         # Without standard error: descriptor 2 closed, as some launchers start programs.
-        self.process = subprocess.Popen([program(name), *args], env=environment, stdout=subprocess.DEVNULL,
+        # `prefix`: a command that runs the program, such as setpriv.
+        self.process = subprocess.Popen([*prefix, program(name), *args], env=environment, stdout=subprocess.DEVNULL,
                                         stderr=None if without_stderr else self.stderr_file,
                                         preexec_fn=(lambda: os.close(2)) if without_stderr else None)
 
@@ -248,8 +249,8 @@ class DisplayTestCase(unittest.TestCase):
         self.display = Display(*self.display_size)
         self.addCleanup(self.display.close)
 
-    def start(self, name="orvelane-loopback", env=None, args=(), without_stderr=False):
-        running = Program(self.display, name=name, env=env, args=args, without_stderr=without_stderr)
+    def start(self, name="orvelane-loopback", env=None, args=(), without_stderr=False, prefix=()):
+        running = Program(self.display, name=name, env=env, args=args, without_stderr=without_stderr, prefix=prefix)
         self.addCleanup(running.stop)
         return running
 

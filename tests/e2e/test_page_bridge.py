@@ -190,6 +190,7 @@ MANY_HEADERS_PAGE = """<!doctype html>
     report.after = await settle(window.__KIOSQUE__.invoke('after_headers'));
 """ % {"fetch": FETCH})
 
+
 # Sends the window to the local app host's plain-web form, then keeps sending
 # requests for as long as the page lives, and reports each answer at once.
 # Back from the local start page, it reports its return.
