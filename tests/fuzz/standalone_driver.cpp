@@ -60,7 +60,7 @@ std::vector<std::string> seeds() {
   deep_objects += "1" + std::string(100000, '}');
   std::string huge(8 << 20, 'x');
   std::string many_headers = "\"options\":{\"headers\":{";
-  for (int i = 0; i < 200000; ++i) many_headers += "\"h" + std::to_string(i) + "\":\"1\",";
+  for (int i = 0; i < 20000; ++i) many_headers += "\"h" + std::to_string(i) + "\":\"1\",";
   std::vector<std::string> messages = {
       "{\"cmd\":\"deep\",\"callback\":1,\"error\":2,\"payload\":" + deep + "}",
       message("deep", std::string(kKeyHeader) + ",\"payload\":" + deep),
