@@ -19,7 +19,6 @@ printed after each burst, so that growth from one burst to the next shows.
 It needs a build tree with orvelane-loopback and webkit_echo, Xvfb and openbox.
 """
 
-import argparse
 import json
 import os
 import statistics
@@ -96,14 +95,9 @@ MEMORY_PAGE = """<!doctype html>
 """
 
 
-def start(harness, display, side):
-    address = os.environ["ORVELANE_LOOPBACK_ORIGIN"] + "/tarvin/"
-    return harness.Program(display) if side == "program" else side_by_side.Anchor(harness, display, address)
-
-
 def timing_turn(harness, display, server, side):
     server.reports.clear()
-    running = start(harness, display, side)
+    running = side_by_side.start(harness, display, side)
     try:
         return json.loads(server.wait_for_report(timeout=600))
     finally:
@@ -114,7 +108,7 @@ def memory_run(harness, display, server, side, options, settle):
     server.reports.clear()
     for key in [path for path in server.pages if path.startswith("/go")]:
         del server.pages[key]
-    running = start(harness, display, side)
+    running = side_by_side.start(harness, display, side)
     readings = []
     try:
         harness.wait_for(lambda: server.requested("/go1"), timeout=60, what="the page to be ready")
@@ -132,15 +126,13 @@ def memory_run(harness, display, server, side, options, settle):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--build-dir", default=os.path.join(side_by_side.ROOT, "build"))
+    parser = side_by_side.arguments(__doc__)
     parser.add_argument("--turns", type=int, default=5)
     parser.add_argument("--awaited", type=int, default=2000)
     parser.add_argument("--burst", type=int, default=10000)
     parser.add_argument("--bursts", type=int, default=30)
     parser.add_argument("--settle", type=float, default=1.0, help="seconds of quiet before each memory reading")
-    options = parser.parse_args()
-    harness = side_by_side.load_harness(options.build_dir)
+    options, harness = side_by_side.parse(parser)
 
     display = harness.Display()
     server = harness.ServiceServer()

@@ -3,6 +3,7 @@ WebKitGTK window of bench/webkit_echo.cpp, started on one virtual display
 against one test server on the build tree's loopback origin, and the resident
 memory of a process and of its web engine processes."""
 
+import argparse
 import os
 import re
 import shutil
@@ -18,6 +19,19 @@ def cached_origin(build_dir):
     with open(os.path.join(build_dir, "CMakeCache.txt"), encoding="utf-8") as cache:
         found = re.search(r"^ORVELANE_LOOPBACK_ORIGIN:\w+=(.*)$", cache.read(), re.M)
     return found.group(1).strip() if found else None
+
+
+def arguments(description):
+    """The parser of a benchmark's options, --build-dir among them."""
+    parser = argparse.ArgumentParser(description=description, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build-dir", default=os.path.join(ROOT, "build"))
+    return parser
+
+
+def parse(parser):
+    """The options, and the end-to-end harness pointed at the build tree that they name."""
+    options = parser.parse_args()
+    return options, load_harness(options.build_dir)
 
 
 def load_harness(build_dir):
@@ -54,6 +68,12 @@ class Anchor:
         shutil.rmtree(self.data_home, ignore_errors=True)
 
 
+def start(harness, display, side):
+    """The program or the anchor, on the service's address."""
+    address = os.environ["ORVELANE_LOOPBACK_ORIGIN"] + "/tarvin/"
+    return harness.Program(display) if side == "program" else Anchor(harness, display, address)
+
+
 def descendants(pid):
     children = {}
     for entry in os.listdir("/proc"):
@@ -81,11 +101,15 @@ def process_name(pid):
         return "?"
 
 
-def memory(harness, pid):
-    """Resident KiB of the process, and of its web processes together."""
-    web = sum(harness.resident_kib(child) for child in descendants(pid)
-              if process_name(child).startswith("WebKitWebProces"))
-    return harness.resident_kib(pid), web
+def web_processes(pid):
+    return [child for child in descendants(pid) if process_name(child).startswith("WebKitWebProces")]
+
+
+def memory(harness, pid, field="VmRSS"):
+    """Resident KiB of the process, and of its web processes together: now,
+    or at their peak with field "VmHWM"."""
+    web = sum(harness.resident_kib(child, field) for child in web_processes(pid))
+    return harness.resident_kib(pid, field), web
 
 
 def ratio(mine, anchor):

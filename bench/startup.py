@@ -13,7 +13,6 @@ anchor) and the difference in memory.
 It needs a build tree with orvelane-loopback and webkit_echo, Xvfb and openbox.
 """
 
-import argparse
 import os
 import statistics
 import sys
@@ -46,11 +45,9 @@ def one_run(harness, display, server, side):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--build-dir", default=os.path.join(side_by_side.ROOT, "build"))
+    parser = side_by_side.arguments(__doc__)
     parser.add_argument("--runs", type=int, default=10, help="runs of each side")
-    options = parser.parse_args()
-    harness = side_by_side.load_harness(options.build_dir)
+    options, harness = side_by_side.parse(parser)
 
     display = harness.Display()
     server = harness.ServiceServer({"/tarvin/": ("text/html", PAGE)})

@@ -11,7 +11,7 @@ namespace {
 
 // The channel id: an unsigned 32-bit decimal number, digits only.
 std::optional<std::uint32_t> channel_id(const PageRequest& request) {
-  std::optional<std::string> header = request.header(names::kChannelIdHeader);
+  std::optional<std::string> header = request.headers.find(names::kChannelIdHeader);
   if (!header || header->empty()) return std::nullopt;
   std::uint32_t id = 0;
   const char* end = header->data() + header->size();

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app_core.h"
+#include "local_web_form.h"
 #include "names.h"
 
 namespace kiosque {
@@ -232,15 +233,9 @@ std::string policy_text(const orvelane::ContentSecurityPolicy& policy) {
 
 }  // namespace
 
-std::string local_scheme_address(std::string_view address) {
-  std::string web_prefix = "http://" + std::string(names::kLocalScheme) + ".";
-  if (!address.starts_with(web_prefix)) return std::string(address);
-  return std::string(names::kLocalScheme) + "://" + std::string(address.substr(web_prefix.size()));
-}
-
 LocalResponse serve_local_asset(const orvelane::AssetProvider& assets, const orvelane::SecuritySettings& security,
                                 std::string_view address) {
-  std::string path = request_path(local_scheme_address(address));
+  std::string path = request_path(local_scheme_form(address).value_or(std::string(address)));
 
   std::string found_key;
   std::optional<std::vector<std::uint8_t>> page;

@@ -19,13 +19,8 @@ struct LocalResponse {
   std::string body;
 };
 
-// An address in the plain-web form of the local app origin
-// ("http://kiosque.localhost/…") written under the local app base address
-// ("kiosque://localhost/…"); any other address unchanged.
-std::string local_scheme_address(std::string_view address);
-
-// Answers one request for an address under the local app origin from the
-// embedded pages alone: asset keys are looked up in the table and never reach
+// Answers one request for an address under the local app origin, or under its
+// plain-web form, from the embedded pages alone: asset keys are looked up in the table and never reach
 // the file system. Safe to call from several threads at once.
 LocalResponse serve_local_asset(const orvelane::AssetProvider& assets, const orvelane::SecuritySettings& security,
                                 std::string_view address);

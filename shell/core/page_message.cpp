@@ -4,7 +4,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <vector>
+
+#include "address.h"
 
 namespace kiosque {
 namespace {
@@ -13,7 +16,7 @@ namespace {
 // level of nesting.
 class Reader {
  public:
-  explicit Reader(std::string_view text) : text_(text) {}
+  explicit Reader(std::string_view text, std::size_t at = 0) : text_(text), at_(at) {}
 
   // The members of an object, each handed to `member(key)`, which must read
   // the member's value.
@@ -250,69 +253,112 @@ bool optional_string(Reader& reader, std::optional<std::string>& out) {
   return reader.skip(depth);
 }
 
-// "headers": an object of texts; a header whose value is no text is left out.
-bool headers(Reader& reader, std::map<std::string, std::string>& out) {
-  out.clear();
-  std::size_t depth;
-  if (!reader.next_is('{')) return reader.skip(depth);
-  return reader.object([&](const std::string& name) {
-    std::optional<std::string> value;
-    if (!optional_string(reader, value)) return false;
-    if (value) {
-      out.insert_or_assign(name, std::move(*value));
-    } else {
-      out.erase(name);
-    }
-    return true;
-  });
+// The value that starts here, checked and measured; its text and depth.
+bool measured(Reader& reader, std::string_view text, std::string_view& out, std::size_t& depth) {
+  std::size_t start = reader.value_start();
+  if (!reader.skip(depth)) return false;
+  out = text.substr(start, reader.position() - start);
+  return true;
 }
 
-bool options(Reader& reader, std::map<std::string, std::string>& out) {
-  out.clear();
+// "options": only its "headers" object counts, and that stays text.
+bool options(Reader& reader, std::string_view text, PageHeaders& out) {
+  out = {};
   std::size_t depth;
   if (!reader.next_is('{')) return reader.skip(depth);
   return reader.object([&](const std::string& key) {
-    if (key == "headers") return headers(reader, out);
-    return reader.skip(depth);
+    if (key != "headers") return reader.skip(depth);
+    out = {};
+    if (!reader.next_is('{')) return reader.skip(depth);
+    return measured(reader, text, out.text, depth);
   });
 }
 
-}  // namespace
+// The fields of a request as they stand in the message: the command still
+// text, so that nothing but the key is built before the key is checked.
+struct MessageFields {
+  std::string_view command;  // a JSON string, quotes and all
+  std::optional<std::string> invokeKey;
+  PageHeaders headers;
+  PagePayload payload;
+};
 
-std::optional<PageRequest> decode_page_message(std::string_view text) {
+std::optional<MessageFields> read_message(std::string_view text) {
   // Well-formed UTF-8 throughout (no zero byte either, which JSON never has
   // outside strings, nor raw inside them).
   if (!g_utf8_validate_len(text.data(), static_cast<gssize>(text.size()), nullptr)) return std::nullopt;
   Reader reader(text);
   if (!reader.next_is('{')) return std::nullopt;
-  PageRequest request;
-  std::optional<std::string> command;
+  MessageFields fields;
+  bool command_is_text = false;
   bool read = reader.object([&](const std::string& key) {
-    if (key == "cmd") return optional_string(reader, command);
-    if (key == "invokeKey") return optional_string(reader, request.invokeKey);
-    if (key == "options") return options(reader, request.headers);
     std::size_t depth;
-    if (key != "payload") return reader.skip(depth);
-    std::size_t start = reader.value_start();
-    if (!reader.skip(depth)) return false;
-    request.payload = PagePayload{text.substr(start, reader.position() - start), depth};
-    return true;
+    if (key == "cmd") {
+      command_is_text = reader.next_is('"');
+      return measured(reader, text, fields.command, depth);
+    }
+    if (key == "invokeKey") return optional_string(reader, fields.invokeKey);
+    if (key == "options") return options(reader, text, fields.headers);
+    if (key == "payload") return measured(reader, text, fields.payload.text, fields.payload.depth);
+    return reader.skip(depth);
   });
-  if (!read || !reader.at_end() || !command) return std::nullopt;
-  request.command = std::move(*command);
+  if (!read || !reader.at_end() || !command_is_text) return std::nullopt;
+  return fields;
+}
+
+PageRequest build_request(MessageFields&& fields) {
+  PageRequest request;
+  Reader(fields.command).string(&request.command);
+  request.invokeKey = std::move(fields.invokeKey);
+  request.headers = fields.headers;
+  request.payload = fields.payload;
   return request;
 }
 
+}  // namespace
+
+std::optional<PageRequest> decode_page_message(std::string_view text) {
+  std::optional<MessageFields> fields = read_message(text);
+  if (!fields) return std::nullopt;
+  return build_request(std::move(*fields));
+}
+
+std::optional<std::string> PageHeaders::find(std::string_view name) const {
+  if (text.empty()) return std::nullopt;
+  // Where the last value of each spelling of the name starts; nothing once a
+  // value that is no text came last. Only the spellings of this one name are
+  // kept, and each only once.
+  std::map<std::string, std::optional<std::size_t>> spellings;
+  Reader reader(text);
+  bool read = reader.object([&](const std::string& member) {
+    std::size_t depth;
+    if (!same_name(member, name)) return reader.skip(depth);
+    bool is_text = reader.next_is('"');
+    spellings.insert_or_assign(member, is_text ? std::optional(reader.position()) : std::nullopt);
+    return is_text ? reader.string(nullptr) : reader.skip(depth);
+  });
+  if (!read) return std::nullopt;
+  for (const auto& [spelling, start] : spellings) {
+    if (!start) continue;
+    std::string value;
+    Reader(text, *start).string(&value);
+    return value;
+  }
+  return std::nullopt;
+}
+
 std::optional<Reply> handle_page_message(AppCore& app, std::string_view text, const MessageSource& source) {
-  std::optional<PageRequest> request = decode_page_message(text);
-  if (!request) {
+  std::optional<MessageFields> fields = read_message(text);
+  if (!fields) {
     std::fputs("kiosque: a page message that is not a request of the page bridge was dropped\n", stderr);
     return std::nullopt;
   }
-  request->pageUrl = source.pageUrl;
-  request->windowLabel = source.windowLabel;
-  request->webviewLabel = source.webviewLabel;
-  return handle_page_request(app, *request);
+  if (!carries_invoke_key(app, fields->headers, fields->invokeKey)) return std::nullopt;
+  PageRequest request = build_request(std::move(*fields));
+  request.pageUrl = source.pageUrl;
+  request.windowLabel = source.windowLabel;
+  request.webviewLabel = source.webviewLabel;
+  return answer_page_request(app, request);
 }
 
 }  // namespace kiosque

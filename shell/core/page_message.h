@@ -3,9 +3,11 @@
 //
 // Any frame of any site can post to the handler, so the text is read as
 // hostile: in one pass, without recursion, in time and memory linear in its
-// length. The request's own fields (command, invoke key, headers) are decoded;
-// the payload is only checked and measured, and stays text until a command
-// asks for its value, so nothing of it is built before the key is checked.
+// length. The command and the key's own field are decoded; the headers and
+// the payload are only checked and measured, and stay text: a header is read
+// when it is looked up (the key's first), the payload's value when a command
+// asks for it. So nothing of a message is built beyond what finding the key
+// needs, and a message that is dropped leaves nothing behind.
 #pragma once
 
 #include <optional>
@@ -20,7 +22,8 @@ struct AppCore;
 // The request in a page message. Nothing when the text is not one: not a JSON
 // object in well-formed UTF-8, or without a command text. Of a field given
 // twice, the last counts, as in the page's own JSON.parse. Escapes of lone
-// surrogates decode to U+FFFD. The request's payload refers to `text`.
+// surrogates decode to U+FFFD. The request's headers and payload refer to
+// `text`.
 std::optional<PageRequest> decode_page_message(std::string_view text);
 
 // Where a message comes from; set by the shell, never by the page.

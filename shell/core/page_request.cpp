@@ -1,11 +1,10 @@
 #include "page_request.h"
 
-#include <glib.h>
-#include <algorithm>
 #include <cstdio>
-#include <memory>
 
+#include "address.h"
 #include "app_core.h"
+#include "local_web_form.h"
 #include "names.h"
 
 namespace kiosque {
@@ -16,33 +15,16 @@ struct ParsedAddress {
   std::string host;
 };
 
-std::optional<ParsedAddress> parse_address(std::string_view text) {
-  // A zero byte would cut the text short for the parser; no address has one.
-  if (text.find('\0') != std::string_view::npos) return std::nullopt;
-  std::string owned(text);
-  std::unique_ptr<GUri, decltype(&g_uri_unref)> uri(g_uri_parse(owned.c_str(), G_URI_FLAGS_NONE, nullptr),
-                                                     g_uri_unref);
+std::optional<ParsedAddress> parse(std::string_view text) {
+  UriPtr uri = parse_address(text, G_URI_FLAGS_NONE);
   if (!uri) return std::nullopt;
   const char* host = g_uri_get_host(uri.get());
   return ParsedAddress{g_uri_get_scheme(uri.get()), host != nullptr ? host : ""};
 }
 
-// Schemes and host names compare without regard to ASCII case.
-bool same_name(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](char x, char y) { return g_ascii_tolower(x) == g_ascii_tolower(y); });
-}
-
-bool is_web_scheme(std::string_view scheme) { return same_name(scheme, "http") || same_name(scheme, "https"); }
-
 const ParsedAddress& local_base() {
-  static const ParsedAddress base = *parse_address(names::kLocalBase);
+  static const ParsedAddress base = *parse(names::kLocalBase);
   return base;
-}
-
-const std::string& local_web_host() {
-  static const std::string host = parse_address(names::kLocalWebOrigin)->host;
-  return host;
 }
 
 constexpr std::string_view kServedSchemes[] = {names::kLocalScheme};
@@ -75,18 +57,11 @@ std::optional<nlohmann::json> PagePayload::value() const {
   return value;
 }
 
-std::optional<std::string> PageRequest::header(std::string_view name) const {
-  for (const auto& [key, value] : headers) {
-    if (same_name(key, name)) return value;
-  }
-  return std::nullopt;
-}
-
 orvelane::RequestOrigin classify_origin(std::string_view page_url) { return classify_origin(page_url, kServedSchemes); }
 
 orvelane::RequestOrigin classify_origin(std::string_view page_url, std::span<const std::string_view> served_schemes) {
   orvelane::RequestOrigin remote = orvelane::RemotePage{std::string(page_url)};
-  std::optional<ParsedAddress> page = parse_address(page_url);
+  std::optional<ParsedAddress> page = parse(page_url);
   if (!page) return remote;
   const ParsedAddress& base = local_base();
   bool web = is_web_scheme(page->scheme);
@@ -113,15 +88,21 @@ std::optional<PluginCommand> parse_plugin_command(std::string_view text) {
   return PluginCommand{text.substr(0, bar), command.substr(0, command.find('|'))};
 }
 
+bool carries_invoke_key(const AppCore& app, const PageHeaders& headers, const std::optional<std::string>& field) {
+  std::optional<std::string> key = headers.find(names::kInvokeKeyHeader);
+  if (!key) key = field;
+  if (key && *key == app.invokeKey.text) return true;
+  std::fputs("kiosque: a page request carried an invoke key that did not match; it was dropped\n", stderr);
+  return false;
+}
+
 std::optional<Reply> handle_page_request(AppCore& app, const PageRequest& request) {
   // 1. The key: a request without the run's key gets no answer at all.
-  std::optional<std::string> key = request.header(names::kInvokeKeyHeader);
-  if (!key) key = request.invokeKey;
-  if (!key || *key != app.invokeKey.text) {
-    std::fputs("kiosque: a page request carried an invoke key that did not match; it was dropped\n", stderr);
-    return std::nullopt;
-  }
+  if (!carries_invoke_key(app, request.headers, request.invokeKey)) return std::nullopt;
+  return answer_page_request(app, request);
+}
 
+Reply answer_page_request(AppCore& app, const PageRequest& request) {
   // 2. Where it comes from.
   orvelane::RequestOrigin origin = classify_origin(request.pageUrl);
   bool local = std::holds_alternative<orvelane::LocalPage>(origin);

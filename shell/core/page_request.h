@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -33,11 +32,26 @@ struct PagePayload {
   std::optional<nlohmann::json> value() const;
 };
 
+// A request's headers as the page sent them: the JSON text of their object,
+// read afresh for each look-up. Nothing of them is built, so a message with
+// millions of them costs no more than a payload of the same length, whether
+// it is dropped or answered.
+struct PageHeaders {
+  // The object's JSON text, empty when the page sent none; it lives as long as
+  // the message that it came in.
+  std::string_view text;
+
+  // The value of the header of that name, in any case. Of a name given twice
+  // the last counts, as in the page's own JSON.parse, and a header whose value
+  // is no text is left out; of several spellings of the name, the first in
+  // byte order counts. Nothing when there is none.
+  std::optional<std::string> find(std::string_view name) const;
+};
+
 struct PageRequest {
   std::string command;
   PagePayload payload;
-  // Request headers by name as the page wrote them; look-ups ignore case.
-  std::map<std::string, std::string> headers;
+  PageHeaders headers;
   // The key in the message's own field, when the page sent it there.
   std::optional<std::string> invokeKey;
   // Where the request comes from: the address of the page that sent it, and
@@ -45,8 +59,6 @@ struct PageRequest {
   std::string pageUrl;
   std::string windowLabel;
   std::string webviewLabel;
-
-  std::optional<std::string> header(std::string_view name) const;
 };
 
 // What the page's pending call settles with.
@@ -75,8 +87,16 @@ struct PluginCommand {
 };
 std::optional<PluginCommand> parse_plugin_command(std::string_view text);
 
+// Whether a request carries the run's key: in its header, or else in its own
+// field. When it does not, the request is to be dropped, and one notice that
+// names neither key goes to standard error.
+bool carries_invoke_key(const AppCore& app, const PageHeaders& headers, const std::optional<std::string>& field);
+
 // Handles one page request. Nothing when the request is dropped (its key does
 // not match the run's): the page then gets no answer at all.
 std::optional<Reply> handle_page_request(AppCore& app, const PageRequest& request);
+
+// The answer to a request whose key matched.
+Reply answer_page_request(AppCore& app, const PageRequest& request);
 
 }  // namespace kiosque

@@ -1,7 +1,12 @@
 #include "local_web_form.h"
 
+#include <errno.h>
+#include <glib/gstdio.h>
 #include <malloc.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +26,11 @@ struct BlockRules {
   std::string source;
   std::string identifier;
   ObjectPtr<WebKitUserContentFilterStore> store;
+  // Where the store is, and why it could not take the rules, once it could
+  // not; the rules are then compiled into a temporary store instead.
+  std::string storeFolder;
+  std::string storeFailure;
+  std::string temporaryFolder;
   WebKitUserContentFilter* filter = nullptr;
   std::vector<ObjectPtr<WebKitWebView>> views;
   std::vector<ObjectPtr<WebKitPolicyDecision>> held;
@@ -55,22 +65,92 @@ void put_in_force(WebKitUserContentFilter* filter) {
   for (const ObjectPtr<WebKitPolicyDecision>& decision : held) webkit_policy_decision_use(decision.get());
 }
 
+void on_compiled(GObject* store, GAsyncResult* result, gpointer);
+
+// Asks the store to compile the rules and keep them.
+void compile() {
+  BlockRules& rules = block_rules();
+  GBytes* source = g_bytes_new(rules.source.data(), rules.source.size());
+  webkit_user_content_filter_store_save(rules.store.get(), rules.identifier.c_str(), source, nullptr, on_compiled,
+                                        nullptr);
+  g_bytes_unref(source);
+}
+
+// Why no file can be made in the folder (made first if missing), if so. The
+// engine's own failure would not say, and would leave its work file behind.
+std::optional<std::string> cannot_write(const std::string& folder) {
+  if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) return std::strerror(errno);
+  std::string probe = folder + "/.probe-XXXXXX";
+  int descriptor = g_mkstemp(probe.data());
+  if (descriptor < 0) return std::strerror(errno);
+  close(descriptor);
+  g_remove(probe.c_str());
+  return std::nullopt;
+}
+
+[[noreturn]] void stop_without_rules(const std::string& detail) {
+  // Nothing loads without them.
+  runtime::fatal_stop(std::string("Failed to setup app: ") +
+                      ShellError("web view", "cannot compile the rules that keep the network away from the local app "
+                                             "host: " + detail)
+                          .what());
+}
+
+// A folder that cannot be written (a read-only one, or a file in its place)
+// keeps the rules from being stored, not from being in force: they are
+// compiled into a temporary store instead, which goes once they are in force.
+void compile_in_temporary_store(const std::string& failure) {
+  BlockRules& rules = block_rules();
+  rules.storeFailure = "in " + rules.storeFolder + ": " + failure;
+  GError* error = nullptr;
+  CharPtr folder(g_dir_make_tmp("kiosque-content-filters-XXXXXX", &error));
+  if (!folder) {
+    std::string detail = error->message;
+    g_error_free(error);
+    stop_without_rules(rules.storeFailure + "; and no temporary folder: " + detail);
+  }
+  std::fprintf(stderr,
+               "kiosque: the rules that keep the network away from the local app host cannot be kept in %s (%s);"
+               " they are compiled at each start\n",
+               rules.storeFolder.c_str(), failure.c_str());
+  rules.temporaryFolder = folder.get();
+  rules.store.reset(webkit_user_content_filter_store_new(folder.get()));
+  compile();
+}
+
+// The engine holds the compiled rules open and hands them to its processes as
+// they are, so the temporary store's files can go as soon as they are in force.
+void remove_temporary_store() {
+  BlockRules& rules = block_rules();
+  if (GDir* folder = g_dir_open(rules.temporaryFolder.c_str(), 0, nullptr)) {
+    while (const char* name = g_dir_read_name(folder)) {
+      CharPtr path(g_build_filename(rules.temporaryFolder.c_str(), name, nullptr));
+      g_remove(path.get());
+    }
+    g_dir_close(folder);
+  }
+  g_rmdir(rules.temporaryFolder.c_str());
+}
+
 void on_compiled(GObject* store, GAsyncResult* result, gpointer) {
   BlockRules& rules = block_rules();
   GError* error = nullptr;
   WebKitUserContentFilter* filter =
       webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error);
   guarded(*rules.shell, [&] {
+    bool temporary = !rules.temporaryFolder.empty();
     if (filter == nullptr) {
-      std::string detail = error != nullptr ? error->message : "unknown error";
+      std::string failure = error != nullptr ? error->message : "unknown error";
       g_clear_error(&error);
-      // Nothing loads without them.
-      runtime::fatal_stop(std::string("Failed to setup app: ") +
-                 ShellError("web view", "cannot compile the rules that keep the network away from the local app "
-                                        "host: " + detail)
-                     .what());
+      if (temporary) {
+        remove_temporary_store();
+        stop_without_rules(rules.storeFailure + "; in a temporary folder: " + failure);
+      }
+      compile_in_temporary_store(failure);
+      return;
     }
     put_in_force(filter);
+    if (temporary) remove_temporary_store();
     // Compiling leaves the engine's freed working memory with the allocator;
     // give it back once the page has what it waits for.
     g_idle_add_full(
@@ -86,15 +166,18 @@ void on_read(GObject* store, GAsyncResult* result, gpointer) {
   BlockRules& rules = block_rules();
   WebKitUserContentFilter* filter =
       webkit_user_content_filter_store_load_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, nullptr);
-  if (filter != nullptr) {
-    put_in_force(filter);
-    return;
-  }
-  // Not compiled yet, or by another version of the engine.
-  GBytes* source = g_bytes_new(rules.source.data(), rules.source.size());
-  webkit_user_content_filter_store_save(rules.store.get(), rules.identifier.c_str(), source, nullptr, on_compiled,
-                                        nullptr);
-  g_bytes_unref(source);
+  guarded(*rules.shell, [&] {
+    if (filter != nullptr) {
+      put_in_force(filter);
+      return;
+    }
+    // Not compiled yet, or by another version of the engine.
+    if (std::optional<std::string> failure = cannot_write(rules.storeFolder)) {
+      compile_in_temporary_store(*failure);
+    } else {
+      compile();
+    }
+  });
 }
 
 gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* failing_uri, GError* error, gpointer) {
@@ -130,6 +213,7 @@ void block_local_web_form(Shell& shell, WebKitWebView* view) {
   WebKitWebsiteDataManager* data = webkit_web_context_get_website_data_manager(webkit_web_view_get_context(view));
   CharPtr folder(
       g_build_filename(webkit_website_data_manager_get_base_cache_directory(data), "content-filters", nullptr));
+  rules.storeFolder = folder.get();
   rules.store.reset(webkit_user_content_filter_store_new(folder.get()));
   webkit_user_content_filter_store_load(rules.store.get(), rules.identifier.c_str(), nullptr, on_read, nullptr);
 }

@@ -20,8 +20,17 @@ struct ViewState {
   Shell* shell;
   std::string windowLabel;
   std::string webviewLabel;
-  WebKitWebView* view;
+  // The address of the page in the view: the one last committed. While a
+  // navigation is under way the view's address is already the one it goes
+  // to, but the page that sends requests is still the old one.
+  std::string committedUrl;
 };
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  const char* uri = webkit_web_view_get_uri(view);
+  static_cast<ViewState*>(data)->committedUrl = uri != nullptr ? uri : "";
+}
 
 // Answers a request on the engine's reply channel. A refusal comes to the
 // page as the engine's error with the text as its message, which costs least;
@@ -67,8 +76,7 @@ gboolean on_page_message(WebKitUserContentManager*, JSCValue* value, WebKitScrip
       const void* start = g_bytes_get_data(bytes.get(), &size);
       text = std::string_view(static_cast<const char*>(start), size);
     }
-    const char* uri = webkit_web_view_get_uri(state.view);
-    MessageSource source{uri != nullptr ? uri : "", state.windowLabel, state.webviewLabel};
+    MessageSource source{state.committedUrl, state.windowLabel, state.webviewLabel};
     std::optional<Reply> reply = handle_page_message(*state.shell->app, text, source);
     if (reply) send_reply(channel, jsc_value_get_context(value), *reply);
   });
@@ -180,7 +188,10 @@ void attach_web_view(Shell& shell, GtkWindow* window, const orvelane::WindowSett
   if (settings.userAgent) webkit_settings_set_user_agent(web_settings, settings.userAgent->c_str());
   webkit_settings_set_enable_developer_extras(web_settings, settings.devtools.value_or(false));
 
-  auto* state = new ViewState{&shell, settings.label, settings.label, view};
+  auto* state = new ViewState{&shell, settings.label, settings.label, {}};
+  // Deleted with the content manager's handler, once the view has let the
+  // manager go; the view's own handler goes with the view.
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), state);
   std::string signal = "script-message-with-reply-received::" + handler;
   g_signal_connect_data(webkit_web_view_get_user_content_manager(view), signal.c_str(), G_CALLBACK(on_page_message),
                         state, [](gpointer data, GClosure*) { delete static_cast<ViewState*>(data); },

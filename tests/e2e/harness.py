@@ -30,12 +30,13 @@ def wait_for(condition, timeout=30.0, interval=0.1, what="a condition"):
     raise AssertionError(f"timed out after {timeout} s waiting for {what}")
 
 
-def resident_kib(pid):
-    """The resident memory of a process, in KiB; 0 once it is gone."""
+def resident_kib(pid, field="VmRSS"):
+    """The resident memory of a process, in KiB; 0 once it is gone. At its
+    peak with field "VmHWM"."""
     try:
         with open(f"/proc/{pid}/status", encoding="utf-8") as status:
             for line in status:
-                if line.startswith("VmRSS:"):
+                if line.startswith(field + ":"):
                     return int(line.split()[1])
     except OSError:
         pass
@@ -112,7 +113,7 @@ class Display:
 class Program:
     """The program started on a display, with a data folder of its own."""
 
-    def __init__(self, display, name="orvelane-loopback", env=None, args=(), without_stderr=False):
+    def __init__(self, display, name="orvelane-loopback", env=None, args=(), without_stderr=False, prefix=()):
         self.display = display
         self.data_home = tempfile.mkdtemp(prefix="orvelane-data-")
         environment = display.env(XDG_DATA_HOME=self.data_home) if display else dict(os.environ)
@@ -127,7 +128,8 @@ class Program:
                 environment[variable] = value
         self.stderr_file = tempfile.TemporaryFile()
         # Without standard error: descriptor 2 closed, as some launchers start programs.
-        self.process = subprocess.Popen([program(name), *args], env=environment, stdout=subprocess.DEVNULL,
+        # `prefix`: a command that runs the program, such as setpriv.
+        self.process = subprocess.Popen([*prefix, program(name), *args], env=environment, stdout=subprocess.DEVNULL,
                                         stderr=None if without_stderr else self.stderr_file,
                                         preexec_fn=(lambda: os.close(2)) if without_stderr else None)
 
@@ -252,8 +254,8 @@ class DisplayTestCase(unittest.TestCase):
         self.display = Display(*self.display_size)
         self.addCleanup(self.display.close)
 
-    def start(self, name="orvelane-loopback", env=None, args=(), without_stderr=False):
-        running = Program(self.display, name=name, env=env, args=args, without_stderr=without_stderr)
+    def start(self, name="orvelane-loopback", env=None, args=(), without_stderr=False, prefix=()):
+        running = Program(self.display, name=name, env=env, args=args, without_stderr=without_stderr, prefix=prefix)
         self.addCleanup(running.stop)
         return running
 

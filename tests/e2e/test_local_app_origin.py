@@ -91,6 +91,7 @@ if (sessionStorage.getItem("left")) {
     image: element("img", { src: LOCAL + "/image.png" }),
     image_https_in_capitals: element("img", { src: "HTTPS://Kiosque.LOCALHOST:%(port)d/image.png" }),
     image_with_user: element("img", { src: "http://eleve:secret@kiosque.localhost:%(port)d/image.png" }),
+    image_final_dot: element("img", { src: "http://kiosque.localhost.:%(port)d/image.png" }),
     image_redirected: element("img", { src: VIA_REDIRECT + encodeURIComponent(LOCAL + "/image.png") }),
     script: element("script", { src: LOCAL + "/script.js" }),
     style_sheet: element("link", { rel: "stylesheet", href: LOCAL + "/style.css" }),
@@ -117,6 +118,7 @@ if (sessionStorage.getItem("left")) {
   const frames = {
     frame: LOCAL + "/frame.html",
     frame_https: "https://kiosque.localhost:%(port)d/frame.html",
+    frame_final_dot: "http://kiosque.localhost.:%(port)d/frame.html",
     frame_redirected: VIA_REDIRECT + encodeURIComponent(LOCAL + "/frame.html"),
     frame_that_navigates: "/tarvin/frame-navigates",
   };
@@ -134,13 +136,26 @@ if (sessionStorage.getItem("left")) {
     }
     await report("/report", outcomes);
     sessionStorage.setItem("left", "1");
-    location.href = "HTTPS://Kiosque.LocalHost:%(port)d/retour?x=1#haut";
+    location.href = "HTTPS://Kiosque.LocalHost.:%(port)d/retour?x=1#haut";
   })();
 }
 </script>"""
 
 WORKER = """fetch("http://kiosque.localhost:%(port)d/data.json").then(() => postMessage("loaded"),
                                                              () => postMessage("failed"));"""
+
+# One image from the local host; the page reports whether it loaded.
+IMAGE_PAGE = """<!doctype html><meta charset="utf-8"><title>service</title><body><script>
+const image = new Image();
+const report = (outcome) => fetch("/report", { method: "POST", body: outcome });
+image.onload = () => report("loaded");
+image.onerror = () => report("failed");
+image.src = "http://kiosque.localhost:%(port)d/image.png";
+</script>"""
+
+# Root reads and writes past any folder's permissions; without that waiver a
+# read-only folder is read-only to it too.
+WITHOUT_ROOTS_WAIVER = ("setpriv", "--bounding-set=-dac_override,-dac_read_search", "--") if os.geteuid() == 0 else ()
 
 FRAME_THAT_NAVIGATES = """<!doctype html><title>frame</title><script>
 location.href = "http://kiosque.localhost:%(port)d/frame.html";
@@ -169,17 +184,19 @@ class LocalAppOrigin(DisplayTestCase):
         frame_navigates = f"{LOOPBACK_ORIGIN}/tarvin/frame-navigates"
         self.assertEqual(outcomes, {
             "image": "failed", "image_https_in_capitals": "failed", "image_with_user": "failed",
-            "image_redirected": "failed", "script": "failed", "style_sheet": "failed", "fetch": "failed",
-            "fetch_redirected": "failed", "xhr": "failed", "websocket": "failed", "worker_fetch": "failed",
-            "frame": "about:blank", "frame_https": "about:blank", "frame_redirected": "about:blank",
+            "image_final_dot": "failed", "image_redirected": "failed", "script": "failed", "style_sheet": "failed",
+            "fetch": "failed", "fetch_redirected": "failed", "xhr": "failed", "websocket": "failed",
+            "worker_fetch": "failed", "frame": "about:blank", "frame_https": "about:blank",
+            "frame_final_dot": "about:blank", "frame_redirected": "about:blank",
             "frame_that_navigates": frame_navigates,
         })
         # The redirects were asked for, and refused where they led.
         with redirector.lock:
             self.assertEqual(len(redirector.requests), 3, redirector.requests)
 
-        # The window sent to the local host gets the start page under the local
-        # app scheme, with the same path, and comes back to the service.
+        # The window sent to the local host (here with the final dot of a fully
+        # qualified name) gets the start page under the local app scheme, with
+        # the same path, and comes back to the service.
         returned = json.loads(service.wait_for_report("/returned"))
         self.assertEqual(returned, f"{LOOPBACK_ORIGIN}/tarvin/")
         self.assertEqual(self.local_requests(log), ["kiosque://localhost/retour?x=1#haut"])
@@ -202,19 +219,58 @@ class LocalAppOrigin(DisplayTestCase):
         self.assertIsNone(program.process.poll())
         self.assertFalse(service.requested("/shown"))
 
-    def test_without_the_rules_that_refuse_the_local_host_nothing_loads(self):
-        # The engine cannot store the compiled rules: a file stands where their
-        # folder goes.
+    def test_where_the_rules_cannot_be_kept_they_are_in_force_all_the_same(self):
+        def file_at(path):
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w", encoding="utf-8"):
+                pass
+
+        def read_only(path):
+            os.makedirs(path, exist_ok=True)
+            os.chmod(path, 0o555)
+            self.addCleanup(os.chmod, path, 0o755)
+
+        cases = {
+            "a file in place of the cache folder": lambda folder: file_at(os.path.join(folder, "cache")),
+            "a file in place of the rules' folder": lambda folder: file_at(
+                os.path.join(folder, "cache", "content-filters")),
+            "a read-only data folder": read_only,
+            "a read-only cache folder": lambda folder: read_only(os.path.join(folder, "cache")),
+        }
+        local = self.listen()
+        service = self.serve({"/tarvin/": ("text/html", IMAGE_PAGE % {"port": local.port})})
+        for case, prepare in cases.items():
+            with self.subTest(case):
+                with service.lock:
+                    service.reports.clear()
+                data_home = self.make_data_home()
+                prepare(os.path.join(data_home, "app.orvelane.desktop"))
+                temporary = self.make_data_home()
+                program = self.start(env={"XDG_DATA_HOME": data_home, "TMPDIR": temporary},
+                                     prefix=WITHOUT_ROOTS_WAIVER)
+                self.assertEqual(service.wait_for_report(), "failed")
+                self.assertIsNone(program.process.poll())
+                self.assertEqual(local.connection_count(), 0)
+                self.assertIn("the rules that keep the network away from the local app host cannot be kept in "
+                              f"{data_home}/app.orvelane.desktop/cache/content-filters", program.stderr())
+                # The temporary store is gone once the rules are in force.
+                self.assertEqual(os.listdir(temporary), [])
+                program.stop()
+
+    def test_without_any_store_for_the_rules_nothing_loads(self):
         data_home = self.make_data_home()
-        cache = os.path.join(data_home, "app.orvelane.desktop", "cache")
-        os.makedirs(cache)
-        with open(os.path.join(cache, "content-filters"), "w", encoding="utf-8"):
+        folder = os.path.join(data_home, "app.orvelane.desktop")
+        os.makedirs(folder)
+        with open(os.path.join(folder, "cache"), "w", encoding="utf-8"):
             pass
+        missing = os.path.join(data_home, "no-such-folder")
         service = self.serve({"/tarvin/": ("text/html", "<p>service</p>")})
-        program = self.start(env={"XDG_DATA_HOME": data_home})
+        program = self.start(env={"XDG_DATA_HOME": data_home, "TMPDIR": missing})
         self.assertEqual(program.wait(60), 101)
-        self.assertIn("cannot compile the rules that keep the network away from the local app host",
-                      program.stderr())
+        self.assertIn(f"cannot compile the rules that keep the network away from the local app host: in "
+                      f"{folder}/cache/content-filters: ", program.stderr())
+        self.assertIn("; and no temporary folder: ", program.stderr())
+        self.assertIn(missing, program.stderr())
         with service.lock:
             self.assertEqual(service.requests, [])
 

@@ -165,6 +165,58 @@ FRAME_PAGE = """<!doctype html>
 </script>
 """ % {"deep": DEEP_MESSAGE_SCRIPT}
 
+# A million tiny headers, straight to the message handler: without the key,
+# then with it on a channel fetch whose id comes last; then a call of the bridge.
+MANY_HEADERS_PAGE = """<!doctype html>
+<meta charset="utf-8"><title>headers</title>
+<script>%s</script>
+""" % reporting("""
+    const stringify = JSON.stringify;
+    let key;
+    JSON.stringify = (value, ...rest) => {
+      key = value.options.headers['Kiosque-Invoke-Key'];
+      return stringify(value, ...rest);
+    };
+    await settle(window.__KIOSQUE__.invoke('first'));
+    JSON.stringify = stringify;
+    const parts = [];
+    for (let i = 0; i < 1000000; i++) parts.push(`"h${i}":"1"`);
+    const headers = parts.join(',');
+    const handler = window.webkit.messageHandlers.kiosque;
+    report.without_key = String(await handler.postMessage(`{"cmd":"a","options":{"headers":{${headers}}}}`));
+    report.with_key = await settle(handler.postMessage(
+      `{"cmd":"%(fetch)s","options":{"headers":{${headers},"Kiosque-Invoke-Key":"${key}","Kiosque-Channel-Id":"12"}}}`)
+      .catch((failure) => Promise.reject(failure.message)));
+    report.after = await settle(window.__KIOSQUE__.invoke('after_headers'));
+""" % {"fetch": FETCH})
+
+
+# Sends the window to the local app host's plain-web form, then keeps sending
+# requests for as long as the page lives, and reports each answer at once.
+# Back from the local start page, it reports its return.
+NAVIGATING_PAGE = """<!doctype html>
+<meta charset="utf-8"><title>navigating</title>
+<script>
+if (sessionStorage.getItem('left')) {
+  fetch('/returned', { method: 'POST', body: location.href });
+} else {
+  sessionStorage.setItem('left', '1');
+  const answered = (i, value) => navigator.sendBeacon('/answer', JSON.stringify([i, value]));
+  let next = 0;
+  const send = () => {
+    for (let n = 0; n < 4; n++) {
+      const i = next++;
+      window.__KIOSQUE__.invoke(`during_${i}`).then((value) => answered(i, { resolved: value }),
+                                                   (text) => answered(i, text));
+    }
+    setTimeout(send, 0);
+  };
+  location.href = %(local)s;
+  send();
+}
+</script>
+"""
+
 
 def refused(text):
     return {"ok": False, "value": text}
@@ -241,6 +293,28 @@ class PageBridge(DisplayTestCase):
                              "/tarvin/bridge.js": ("text/javascript", REQUESTS_SCRIPT)})
         program = self.start(name="orvelane-localpages")
         self.check_requests_page(server, program, no_prefix=lambda command: refused(f"Command {command} not found"))
+
+    def test_a_message_of_a_million_headers_is_dropped_or_answered_and_the_bridge_goes_on(self):
+        server = self.serve({"/tarvin/": ("text/html", MANY_HEADERS_PAGE)})
+        program = self.start()
+        report = json.loads(server.wait_for_report(timeout=120))
+        self.assertEqual(report, {"without_key": "undefined", "with_key": refused("data not found"),
+                                  "after": acl("after_headers")})
+        self.assertIsNone(program.process.poll())
+
+    def test_a_service_page_keeps_its_refusals_while_it_navigates_to_the_local_host(self):
+        # Until the local page is committed, the requests come from the service
+        # page, though the view's address is already the local one.
+        port = urllib.parse.urlsplit(LOOPBACK_ORIGIN).port
+        local = f"http://kiosque.localhost:{port}/ailleurs"
+        server = self.serve({"/tarvin/": ("text/html", NAVIGATING_PAGE % {"local": json.dumps(local)})})
+        program = self.start()
+        self.assertEqual(server.wait_for_report("/returned"), f"{LOOPBACK_ORIGIN}/tarvin/")
+        self.assertIsNone(program.process.poll())
+        with server.lock:
+            answers = [json.loads(body) for path, body in server.reports if path == "/answer"]
+        self.assertTrue(answers)
+        self.assertEqual([text for i, text in answers if text != f"Command during_{i} not allowed by ACL"], [])
 
     def test_a_deep_message_from_a_frame_of_another_site_is_dropped(self):
         # The same server under another host name is another site.

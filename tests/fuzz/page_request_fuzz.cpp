@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "page_request_input.h"
+#include "shell/core/address.h"
 #include "shell/core/app_core.h"
 #include "shell/core/names.h"
 #include "shell/core/page_message.h"
@@ -44,7 +46,7 @@ bool is_channel_id(const std::optional<std::string>& text) {
 
 std::string expected_text(const PageRequest& request, const std::string& page_url) {
   if (request.command == names::kFetchChannelDataCommand) {
-    return is_channel_id(request.header(names::kChannelIdHeader)) ? "data not found" : "missing channel id header";
+    return is_channel_id(request.headers.find(names::kChannelIdHeader)) ? "data not found" : "missing channel id header";
   }
   bool local = std::holds_alternative<orvelane::LocalPage>(classify_origin(page_url));
   if (local && !request.command.starts_with("plugin:")) return "Command " + request.command + " not found";
@@ -73,14 +75,32 @@ void compare_with_library(const FuzzInput& input, const std::string& text, const
   std::optional<std::string> key;
   if (read->contains("invokeKey") && (*read)["invokeKey"].is_string()) key = (*read)["invokeKey"].get<std::string>();
   if (key != request->invokeKey) fail(input, "another key field than the library's");
-  std::map<std::string, std::string> headers;
+  // The shell's own two headers, and the first few that the library reads in
+  // the case that they were written in and in another, must be found as the
+  // library reads them: the first spelling in byte order whose value is a
+  // text. (Each look-up reads all the headers.)
+  nlohmann::json headers = nlohmann::json::object();
   const nlohmann::json& options = read->value("options", nlohmann::json());
   if (options.is_object() && options.contains("headers") && options["headers"].is_object()) {
-    for (const auto& [name, value] : options["headers"].items()) {
-      if (value.is_string()) headers[name] = value.get<std::string>();
-    }
+    headers = options["headers"];
   }
-  if (headers != request->headers) fail(input, "other headers than the library's");
+  std::vector<std::string> names = {std::string(names::kInvokeKeyHeader), std::string(names::kChannelIdHeader)};
+  for (const auto& [name, value] : headers.items()) {
+    if (names.size() >= 18) break;
+    names.push_back(name);
+    names.push_back(name);
+    for (char& c : names.back()) c = g_ascii_isupper(c) ? g_ascii_tolower(c) : g_ascii_toupper(c);
+  }
+  for (const std::string& name : names) {
+    std::optional<std::string> expected;
+    for (const auto& [spelling, value] : headers.items()) {
+      if (value.is_string() && same_name(spelling, name)) {
+        expected = value.get<std::string>();
+        break;
+      }
+    }
+    if (request->headers.find(name) != expected) fail(input, "another header " + name + " than the library's");
+  }
   if (read->contains("payload") && nlohmann::json::parse(request->payload.text) != (*read)["payload"]) {
     fail(input, "another payload than the library's");
   }
@@ -97,7 +117,7 @@ void run_one(const std::uint8_t* data, std::size_t size) {
   compare_with_library(input, text, request);
   bool keyed = false;
   if (request) {
-    std::optional<std::string> key = request->header(names::kInvokeKeyHeader);
+    std::optional<std::string> key = request->headers.find(names::kInvokeKeyHeader);
     if (!key) key = request->invokeKey;
     keyed = key && *key == core.invokeKey.text;
     if (!orvelane::check_permission(core.context.permissionAuthority, request->command, input.windowLabel,

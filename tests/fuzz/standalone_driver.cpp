@@ -65,6 +65,8 @@ std::vector<std::string> seeds() {
   for (int i = 0; i < 100000; ++i) deep_objects += "{\"a\":";
   deep_objects += "1" + std::string(100000, '}');
   std::string huge(8 << 20, 'x');
+  std::string many_headers = "\"options\":{\"headers\":{";
+  for (int i = 0; i < 20000; ++i) many_headers += "\"h" + std::to_string(i) + "\":\"1\",";
   std::vector<std::string> messages = {
       "{\"cmd\":\"deep\",\"callback\":1,\"error\":2,\"payload\":" + deep + "}",
       message("deep", std::string(kKeyHeader) + ",\"payload\":" + deep),
@@ -81,6 +83,12 @@ std::vector<std::string> seeds() {
       message("duplicates", "\"cmd\":\"again\",\"invokeKey\":\"wrong\",\"invokeKey\":\"@KEY@\",\"payload\":{\"a\":1,\"a\":2}"),
       message("duplicate headers", "\"options\":{\"headers\":{\"Kiosque-Invoke-Key\":\"@KEY@\","
                                    "\"kiosque-invoke-key\":\"wrong\"}},\"options\":{\"headers\":{}}"),
+      message("spellings", "\"options\":{\"headers\":{\"kiosque-invoke-key\":\"@KEY@\","
+                           "\"KIOSQUE-INVOKE-KEY\":\"wrong\",\"Kiosque-Invoke-Key\":1}}"),
+      message("spellings", "\"options\":{\"headers\":{\"kiosque-invoke-key\":\"wrong\","
+                           "\"KIOSQUE-INVOKE-KEY\":[],\"Kiosque-Invoke-Key\":\"@KEY@\"}}"),
+      message("many headers", many_headers + "\"Kiosque-Invoke-Key\":\"@KEY@\"}}"),
+      message("many headers", many_headers + "\"h\":\"1\"}}"),
       "{\"cmd\":1,\"invokeKey\":\"@KEY@\"}",
       "{\"cmd\":[\"a\"],\"invokeKey\":\"@KEY@\"}",
       message("types", "\"invokeKey\":7,\"options\":{\"headers\":{\"Kiosque-Invoke-Key\":[\"@KEY@\"]}}"),

@@ -85,6 +85,8 @@ TEST(LocalScheme, PathsBecomeKeysAndFallBackInOrder) {
       {"kiosque://localhost/sub/latin1.html", "<p>caf\uFFFD \uFFFD</p>", "text/html"},
       // The plain-web form names the same pages.
       {"http://kiosque.localhost/sub/page", "<p>sub page</p>", "text/html"},
+      {"HTTPS://Kiosque.Localhost.:8443/sub/page?x#y", "<p>sub page</p>", "text/html"},
+      {"http://other.localhost/sub/page", home, "text/html"},
       // Outside the base address the path is empty.
       {"kiosque://elsewhere/sub/page.html", home, "text/html"},
   };
@@ -150,19 +152,6 @@ TEST(LocalScheme, ConfiguredHeadersAndPolicyAreAdded) {
   EXPECT_EQ(response.headers, (Headers{{"Access-Control-Allow-Origin", kOrigin},
                                        {"Content-Type", "text/html"},
                                        {"Content-Security-Policy", "default-src 'none'"}}));
-}
-
-TEST(LocalScheme, ThePlainWebFormIsWrittenUnderTheBaseAddress) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"http://kiosque.localhost/", "kiosque://localhost/"},
-      {"http://kiosque.localhost/a/b?c#d", "kiosque://localhost/a/b?c#d"},
-      {"http://kiosque.localhost", "kiosque://localhost"},
-      {"kiosque://localhost/x", "kiosque://localhost/x"},
-      {"https://kiosque.localhost/x", "https://kiosque.localhost/x"},
-      {"http://kiosquelocalhost/x", "http://kiosquelocalhost/x"},
-      {"http://127.0.0.1/tarvin/", "http://127.0.0.1/tarvin/"},
-  };
-  for (const auto& [address, expected] : cases) EXPECT_EQ(local_scheme_address(address), expected) << address;
 }
 
 }  // namespace

@@ -20,7 +20,10 @@ TEST(DecodePageMessage, ReadsTheRequestsOwnFields) {
   ASSERT_TRUE(request);
   EXPECT_EQ(request->command, "plugin:window|set_title");
   EXPECT_EQ(request->invokeKey, "field");
-  EXPECT_EQ(request->headers, (std::map<std::string, std::string>{{"Kiosque-Invoke-Key", "header"}, {"A", "b"}}));
+  EXPECT_EQ(request->headers.text, R"({"Kiosque-Invoke-Key":"header","n":1,"A":"b"})");
+  EXPECT_EQ(request->headers.find("kiosque-invoke-key"), "header");
+  EXPECT_EQ(request->headers.find("a"), "b");
+  EXPECT_EQ(request->headers.find("n"), std::nullopt);
   EXPECT_EQ(request->payload.text, R"({"a": [1, 2.5e-3, "x", null, true, false]})");
   EXPECT_EQ(request->payload.depth, 2u);
   EXPECT_EQ(request->payload.value(), nlohmann::json::parse(request->payload.text));
@@ -61,12 +64,38 @@ TEST(DecodePageMessage, RepeatedFieldsAndWrongTypes) {
   };
   EXPECT_EQ(decoded(R"({"cmd":"a","cmd":"b"})").command, "b");
   EXPECT_EQ(decoded(R"({"cmd":"a","invokeKey":"k","invokeKey":1})").invokeKey, std::nullopt);
-  EXPECT_EQ(decoded(R"({"cmd":"a","options":{"headers":{"x":"1","x":"2","y":"3","y":4}}})").headers,
-            (std::map<std::string, std::string>{{"x", "2"}}));
-  EXPECT_EQ(decoded(R"({"cmd":"a","options":{"headers":{"x":"1"}},"options":{}})").headers.size(), 0u);
-  EXPECT_EQ(decoded(R"({"cmd":"a","options":{"headers":{"x":"1"},"headers":[]}})").headers.size(), 0u);
-  EXPECT_EQ(decoded(R"({"cmd":"a","options":"headers"})").headers.size(), 0u);
+  EXPECT_EQ(decoded(R"({"cmd":"a","options":{"headers":{"x":"1"},"headers":{"y":"2"}}})").headers.text,
+            R"({"y":"2"})");
+  EXPECT_EQ(decoded(R"({"cmd":"a","options":{"headers":{"x":"1"}},"options":{}})").headers.text, "");
+  EXPECT_EQ(decoded(R"({"cmd":"a","options":{"headers":{"x":"1"},"headers":[]}})").headers.text, "");
+  EXPECT_EQ(decoded(R"({"cmd":"a","options":"headers"})").headers.text, "");
   EXPECT_EQ(decoded(R"({"cmd":"a","payload":1,"payload":[[]]})").payload.text, "[[]]");
+}
+
+// A header is looked up in the text as the page's JSON.parse reads it, in any
+// case; of several spellings of one name, the first in byte order counts.
+TEST(PageHeaders, LookUpAsThePageWroteThem) {
+  struct Row {
+    std::string headers;
+    std::optional<std::string> found;
+  };
+  const Row rows[] = {
+      {R"({"Kiosque-Channel-Id":"7"})", "7"},
+      {R"({ "kiosque-channel-id" : "7" , "other":"8"})", "7"},
+      {R"({"\u004biosque-Channel-I\u0064":"7"})", "7"},
+      {R"({"Kiosque-Channel-Id":"\u0037\n"})", "7\n"},
+      {R"({"Kiosque-Channel-Id":"1","Kiosque-Channel-Id":"2"})", "2"},
+      {R"({"Kiosque-Channel-Id":"1","Kiosque-Channel-Id":2})", std::nullopt},
+      {R"({"Kiosque-Channel-Id":1,"Kiosque-Channel-Id":"2"})", "2"},
+      {R"({"Kiosque-Channel-Id":{"Kiosque-Channel-Id":"1"}})", std::nullopt},
+      {R"({"other":{"Kiosque-Channel-Id":"1"},"x":["Kiosque-Channel-Id","1"]})", std::nullopt},
+      {R"({"kiosque-channel-id":"lower","KIOSQUE-CHANNEL-ID":"upper","Kiosque-Channel-Id":"first"})", "upper"},
+      {R"({"KIOSQUE-CHANNEL-ID":[],"kiosque-channel-id":"lower"})", "lower"},
+      {R"({"Kiosque-Channel-Id ":"1","Kiosque-Channel-I":"2","Kiosque-Channel-Id\u0000":"3"})", std::nullopt},
+      {"{}", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Row& row : rows) EXPECT_EQ(PageHeaders{row.headers}.find("Kiosque-Channel-Id"), row.found) << row.headers;
 }
 
 TEST(DecodePageMessage, WhatIsNoRequest) {

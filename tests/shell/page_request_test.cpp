@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -24,12 +25,19 @@ std::unique_ptr<AppCore> make_app(orvelane::PermissionAuthority authority, Build
   return app;
 }
 
+// Headers as a page sends them, in a text that lives as long as the tests.
+PageHeaders headers_of(const std::map<std::string, std::string>& headers) {
+  static std::deque<std::string> texts;  // references stay valid as it grows
+  texts.push_back(nlohmann::json(headers).dump());
+  return PageHeaders{texts.back()};
+}
+
 PageRequest request(const AppCore& app, std::string command, std::string page,
                     std::map<std::string, std::string> headers = {}) {
   PageRequest result;
   result.command = std::move(command);
-  result.headers = std::move(headers);
-  result.headers.emplace("Kiosque-Invoke-Key", app.invokeKey.text);
+  headers.emplace("Kiosque-Invoke-Key", app.invokeKey.text);
+  result.headers = headers_of(headers);
   result.pageUrl = std::move(page);
   result.windowLabel = "main";
   result.webviewLabel = "main";
@@ -191,8 +199,7 @@ TEST(PageRequestOutcome, WrongKeyGetsNoReplyAndANoticeWithoutKeys) {
   for (const Row& row : rows) {
     for (const char* command : {"plugin:kiosque-channel|fetch", "my_command", "plugin:window|set_title"}) {
       PageRequest sent = request(*app, command, kLocalPage);
-      sent.headers.clear();
-      if (row.header) sent.headers["Kiosque-Invoke-Key"] = *row.header;
+      sent.headers = row.header ? headers_of({{"Kiosque-Invoke-Key", *row.header}}) : PageHeaders{};
       sent.invokeKey = row.field;
       ::testing::internal::CaptureStderr();
       std::optional<Reply> reply = handle_page_request(*app, sent);
@@ -209,11 +216,10 @@ TEST(PageRequestOutcome, WrongKeyGetsNoReplyAndANoticeWithoutKeys) {
 TEST(PageRequestOutcome, RightKeyByHeaderInAnyCaseOrByField) {
   auto app = make_app(orvelane::build_permission_authority());
   PageRequest by_header = request(*app, "x", kServicePage);
-  by_header.headers.clear();
-  by_header.headers["kiosque-invoke-key"] = app->invokeKey.text;
+  by_header.headers = headers_of({{"kiosque-invoke-key", app->invokeKey.text}});
   EXPECT_EQ(outcome(handle_page_request(*app, by_header)), "Command x not allowed by ACL");
   PageRequest by_field = by_header;
-  by_field.headers.clear();
+  by_field.headers = {};
   by_field.invokeKey = app->invokeKey.text;
   EXPECT_EQ(outcome(handle_page_request(*app, by_field)), "Command x not allowed by ACL");
 }
