@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <source_location>
 #include <string_view>
@@ -23,10 +22,7 @@ namespace {
 int stop(volatile sig_atomic_t* quit_exit_code, const char* message, const char* detail,
          std::source_location location = std::source_location::current()) {
   *quit_exit_code = runtime::kFailedStartExitCode;
-  char text[2 * PATH_MAX];
-  int length = std::snprintf(text, sizeof text, "%s%s", message, detail != nullptr ? detail : "");
-  std::string_view whole(text, length < 0 ? 0 : std::min(static_cast<std::size_t>(length), sizeof text - 1));
-  char report[sizeof text + 128];
+  char report[2 * PATH_MAX + 128];
   std::size_t used = 0;
   runtime::compose_stop_report(
       [&](std::string_view piece) {
@@ -34,7 +30,7 @@ int stop(volatile sig_atomic_t* quit_exit_code, const char* message, const char*
         std::memcpy(report + used, piece.data(), taken);
         used += taken;
       },
-      "main", location, whole);
+      "main", location, message, detail != nullptr ? detail : "");
   runtime::write_stderr(std::string_view(report, used));
   return runtime::kFailedStartExitCode;
 }

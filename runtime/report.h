@@ -28,10 +28,11 @@ inline void write_stderr(std::string_view text) {
 
 // A fatal stop's report, piece by piece into `append` (called with each
 // std::string_view): "thread '<name>' stopped at <file>:<line>:<column>:", a
-// line feed, the message and a line feed.
-template <typename Append>
+// line feed, the message (the pieces of `message`, one after the other) and a
+// line feed.
+template <typename Append, typename... Message>
 void compose_stop_report(Append&& append, std::string_view thread_name, const std::source_location& location,
-                         std::string_view message) {
+                         const Message&... message) {
   auto decimal = [&append](std::uint_least32_t number) {
     char digits[10];
     std::size_t at = sizeof digits;
@@ -50,7 +51,7 @@ void compose_stop_report(Append&& append, std::string_view thread_name, const st
   append(":");
   decimal(location.column());
   append(":\n");
-  append(message);
+  (append(std::string_view(message)), ...);
   append("\n");
 }
 

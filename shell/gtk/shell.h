@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "runtime/process.h"
 #include "shell/core/app_core.h"
 
 namespace kiosque::gtk {
@@ -42,7 +43,7 @@ void guarded(Shell& shell, F&& work) noexcept {
     work();
   } catch (...) {
     if (!shell.loop.pendingStop) shell.loop.pendingStop = std::current_exception();
-    shell.loop.request_exit(101);
+    shell.loop.request_exit(runtime::kFailedStartExitCode);
   }
 }
 
