@@ -19,9 +19,9 @@
 namespace {
 
 // A failed start, reported in a fatal stop's form with one write.
-int stop(volatile sig_atomic_t* quit_exit_code, const char* message, const char* detail,
+int stop(QuitControl* quits, const char* message, const char* detail,
          std::source_location location = std::source_location::current()) {
-  *quit_exit_code = runtime::kFailedStartExitCode;
+  quits->exitCode = runtime::kFailedStartExitCode;
   char report[2 * PATH_MAX + 128];
   std::size_t used = 0;
   runtime::compose_stop_report(
@@ -38,13 +38,13 @@ int stop(volatile sig_atomic_t* quit_exit_code, const char* message, const char*
 }  // namespace
 
 int main() {
-  volatile sig_atomic_t* quit_exit_code = early_start();
+  QuitControl* quits = early_start();
 
   // The program file's own path with every link resolved: a link to it (the
   // installed bin/orvelane) still finds the body beside the file itself.
   char path[PATH_MAX + sizeof ".so"];
   ssize_t length = readlink("/proc/self/exe", path, PATH_MAX);
-  if (length <= 0 || length >= PATH_MAX) return stop(quit_exit_code, "cannot find the program's own file", nullptr);
+  if (length <= 0 || length >= PATH_MAX) return stop(quits, "cannot find the program's own file", nullptr);
   std::memcpy(path + length, ".so", sizeof ".so");
 
   // As if the program had been linked with it: global, so that the toolkit's
@@ -54,8 +54,8 @@ int main() {
   // body itself was linked with every symbol it needs defined, and exports
   // only its entry and the allocation functions that it replaces.
   void* body = dlopen(path, RTLD_LAZY | RTLD_GLOBAL);
-  if (body == nullptr) return stop(quit_exit_code, "cannot load the program's body: ", dlerror());
+  if (body == nullptr) return stop(quits, "cannot load the program's body: ", dlerror());
   auto entry = reinterpret_cast<decltype(&orvelane_body_main)>(dlsym(body, kBodyEntryName));
-  if (entry == nullptr) return stop(quit_exit_code, "the program's body has no entry: ", dlerror());
-  return entry(quit_exit_code);
+  if (entry == nullptr) return stop(quits, "the program's body has no entry: ", dlerror());
+  return entry(quits);
 }

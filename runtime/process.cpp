@@ -1,24 +1,46 @@
 #include "process.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 #include <windows.h>
 
+#include "early_start.h"
 #include "fatal_stop.h"
 #include "threads.h"
 
 namespace runtime {
 namespace {
 
-volatile sig_atomic_t* early_quit_exit_code = nullptr;
+QuitControl* quit_control = nullptr;
 
 }  // namespace
 
 void note_failure() {
-  if (early_quit_exit_code != nullptr) *early_quit_exit_code = kFailedStartExitCode;
+  if (quit_control != nullptr) quit_control->exitCode = kFailedStartExitCode;
+}
+
+int take_quits_in_loop() {
+  int ends[2];
+  if (quit_control == nullptr || ::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
+  quit_control->wakeFd = ends[1];
+  return ends[0];
+}
+
+void remove_when_ending_at_once(const std::string& folder) {
+  if (quit_control == nullptr) return;
+  quit_control->hasFolder = 0;
+  if (folder.empty() || folder.size() >= sizeof quit_control->folder) return;
+  std::memcpy(quit_control->folder, folder.c_str(), folder.size() + 1);
+  quit_control->hasFolder = 1;
+}
+
+void begin_ending() {
+  if (quit_control != nullptr) ::begin_ending(*quit_control);
 }
 
 void at_exit_cleanup() {
@@ -32,8 +54,8 @@ void exit_process(int code) {
   ::_exit(code);
 }
 
-int start(void (*entry)(), volatile sig_atomic_t* quit_exit_code) {
-  early_quit_exit_code = quit_exit_code;
+int start(void (*entry)(), QuitControl* quits) {
+  quit_control = quits;
   threads::set_current(threads::make_record("main"), GetCurrentThreadId());
   install_stack_overflow_handler();
   reserve_overflow_stack();

@@ -2,7 +2,9 @@
 // program's entry runs and after the last of its work.
 #pragma once
 
-#include <signal.h>
+#include <string>
+
+struct QuitControl;
 
 namespace runtime {
 
@@ -14,17 +16,31 @@ inline constexpr int kFailedStartExitCode = 101;
 
 // Runs the program's entry on the process's first thread, registered as
 // "main", inside a catch-all: whatever leaves the entry is reported as a fatal
-// stop and makes the exit code kFailedStartExitCode. `quit_exit_code` is the
-// early start's flag (runtime/early_start.h), where the program file made one:
-// the exit code with which a quit signal ends the process before the event
-// loop takes such signals over. Runs the at-exit clean-up once and returns the
-// exit code.
-int start(void (*entry)(), volatile sig_atomic_t* quit_exit_code = nullptr);
+// stop and makes the exit code kFailedStartExitCode. `quits` is the early
+// start's control of quit signals (runtime/early_start.h), where the program
+// file made one. Runs the at-exit clean-up once and returns the exit code.
+int start(void (*entry)(), QuitControl* quits = nullptr);
 
-// A failure has been reported: from now on a quit signal that comes before the
-// event loop ends the process with kFailedStartExitCode, not 0. Called by every
+// A failure has been reported: from now on a quit signal, or the ending's
+// deadline, ends the process with kFailedStartExitCode, not 0. Called by every
 // fatal stop.
 void note_failure();
+
+// From now on a quit signal asks the event loop to end instead of ending the
+// process at once: returns the read end of a pipe (close-on-exec, non-blocking)
+// that becomes readable when one comes. -1 where no early start took the
+// signals, or the pipe cannot be made; quits then stay as they were.
+int take_quits_in_loop();
+
+// While set, a quit or the ending's deadline that ends the process at once
+// removes `folder` first, if it is empty: a folder of the run's own that
+// nothing fills before the event loop runs. Empty: no folder any more.
+void remove_when_ending_at_once(const std::string& folder);
+
+// The ending has begun (a quit, the last window gone, a fatal stop in the
+// loop): from now on the process ends within the early start's deadline
+// whatever the loop waits on, and a quit ends it at once.
+void begin_ending();
 
 // Flushes standard output, once per process whoever calls it.
 void at_exit_cleanup();

@@ -23,4 +23,4 @@ void program_main() {
 }  // namespace
 
 // Called by the program file, which loads this body.
-int orvelane_body_main(volatile sig_atomic_t* quit_exit_code) { return runtime::start(program_main, quit_exit_code); }
+int orvelane_body_main(QuitControl* quits) { return runtime::start(program_main, quits); }

@@ -13,6 +13,7 @@
 
 #include "gobject.h"
 #include "runtime/fatal_stop.h"
+#include "shell/core/held_folder.h"
 #include "shell/core/local_web_form.h"
 #include "shell/core/shell_error.h"
 
@@ -30,7 +31,12 @@ struct BlockRules {
   // not; the rules are then compiled into a temporary store instead.
   std::string storeFolder;
   std::string storeFailure;
-  std::string temporaryFolder;
+  std::optional<HeldFolder> temporaryStore;
+  // The engine is compiling: its work file is in the temporary folder until
+  // it is done.
+  bool compiling = false;
+  // The run is ending: nothing more is read or compiled.
+  bool ending = false;
   WebKitUserContentFilter* filter = nullptr;
   std::vector<ObjectPtr<WebKitWebView>> views;
   std::vector<ObjectPtr<WebKitPolicyDecision>> held;
@@ -70,6 +76,7 @@ void on_compiled(GObject* store, GAsyncResult* result, gpointer);
 // Asks the store to compile the rules and keep them.
 void compile() {
   BlockRules& rules = block_rules();
+  rules.compiling = true;
   GBytes* source = g_bytes_new(rules.source.data(), rules.source.size());
   webkit_user_content_filter_store_save(rules.store.get(), rules.identifier.c_str(), source, nullptr, on_compiled,
                                         nullptr);
@@ -102,34 +109,17 @@ std::optional<std::string> cannot_write(const std::string& folder) {
 void compile_in_temporary_store(const std::string& failure) {
   BlockRules& rules = block_rules();
   rules.storeFailure = "in " + rules.storeFolder + ": " + failure;
-  GError* error = nullptr;
-  CharPtr folder(g_dir_make_tmp("kiosque-content-filters-XXXXXX", &error));
-  if (!folder) {
-    std::string detail = error->message;
-    g_error_free(error);
-    stop_without_rules(rules.storeFailure + "; and no temporary folder: " + detail);
+  std::string error;
+  rules.temporaryStore = HeldFolder::make(g_get_tmp_dir(), "kiosque-content-filters-", error);
+  if (!rules.temporaryStore) {
+    stop_without_rules(rules.storeFailure + "; and no temporary folder: in " + g_get_tmp_dir() + ": " + error);
   }
   std::fprintf(stderr,
                "kiosque: the rules that keep the network away from the local app host cannot be kept in %s (%s);"
                " they are compiled at each start\n",
                rules.storeFolder.c_str(), failure.c_str());
-  rules.temporaryFolder = folder.get();
-  rules.store.reset(webkit_user_content_filter_store_new(folder.get()));
+  rules.store.reset(webkit_user_content_filter_store_new(rules.temporaryStore->path().c_str()));
   compile();
-}
-
-// The engine holds the compiled rules open and hands them to its processes as
-// they are, so the temporary store's files can go as soon as they are in force.
-void remove_temporary_store() {
-  BlockRules& rules = block_rules();
-  if (GDir* folder = g_dir_open(rules.temporaryFolder.c_str(), 0, nullptr)) {
-    while (const char* name = g_dir_read_name(folder)) {
-      CharPtr path(g_build_filename(rules.temporaryFolder.c_str(), name, nullptr));
-      g_remove(path.get());
-    }
-    g_dir_close(folder);
-  }
-  g_rmdir(rules.temporaryFolder.c_str());
 }
 
 void on_compiled(GObject* store, GAsyncResult* result, gpointer) {
@@ -137,20 +127,27 @@ void on_compiled(GObject* store, GAsyncResult* result, gpointer) {
   GError* error = nullptr;
   WebKitUserContentFilter* filter =
       webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error);
+  rules.compiling = false;
   guarded(*rules.shell, [&] {
-    bool temporary = !rules.temporaryFolder.empty();
+    if (rules.ending) {
+      g_clear_error(&error);
+      if (filter != nullptr) webkit_user_content_filter_unref(filter);
+      return;
+    }
     if (filter == nullptr) {
       std::string failure = error != nullptr ? error->message : "unknown error";
       g_clear_error(&error);
-      if (temporary) {
-        remove_temporary_store();
+      if (rules.temporaryStore) {
+        rules.temporaryStore.reset();
         stop_without_rules(rules.storeFailure + "; in a temporary folder: " + failure);
       }
       compile_in_temporary_store(failure);
       return;
     }
     put_in_force(filter);
-    if (temporary) remove_temporary_store();
+    // The engine holds the compiled rules open and hands them to its
+    // processes as they are: the temporary store can go at once.
+    rules.temporaryStore.reset();
     // Compiling leaves the engine's freed working memory with the allocator;
     // give it back once the page has what it waits for.
     g_idle_add_full(
@@ -167,6 +164,10 @@ void on_read(GObject* store, GAsyncResult* result, gpointer) {
   WebKitUserContentFilter* filter =
       webkit_user_content_filter_store_load_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, nullptr);
   guarded(*rules.shell, [&] {
+    if (rules.ending) {
+      if (filter != nullptr) webkit_user_content_filter_unref(filter);
+      return;
+    }
     if (filter != nullptr) {
       put_in_force(filter);
       return;
@@ -216,6 +217,14 @@ void block_local_web_form(Shell& shell, WebKitWebView* view) {
   rules.storeFolder = folder.get();
   rules.store.reset(webkit_user_content_filter_store_new(folder.get()));
   webkit_user_content_filter_store_load(rules.store.get(), rules.identifier.c_str(), nullptr, on_read, nullptr);
+}
+
+void finish_local_web_form_rules() {
+  BlockRules& rules = block_rules();
+  rules.ending = true;
+  // The ending's deadline bounds this wait.
+  while (rules.compiling) g_main_context_iteration(nullptr, TRUE);
+  rules.temporaryStore.reset();
 }
 
 }  // namespace kiosque::gtk

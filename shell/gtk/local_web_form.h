@@ -17,4 +17,11 @@ namespace kiosque::gtk {
 // with a fatal stop.
 void block_local_web_form(Shell& shell, WebKitWebView* view);
 
+// At the ending, whatever ends the run: lets a compilation in flight finish,
+// so that the engine's work files go and the rules are kept, and removes the
+// temporary store of the rules, if there is one. Both are in the run's
+// temporary folder (temporary_folder.h), which a later start removes should
+// the run not reach its ending.
+void finish_local_web_form_rules();
+
 }  // namespace kiosque::gtk

@@ -1,12 +1,12 @@
 #include "run.h"
 
 #include <glib-unix.h>
-#include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
+#include "local_web_form.h"
 #include "shell.h"
 #include "runtime/fatal_stop.h"
 #include "runtime/process.h"
@@ -19,7 +19,7 @@ namespace {
 bool on_main_thread() { return ::syscall(SYS_gettid) == ::getpid(); }
 
 // Makes the event loop: on the main thread only, with a display.
-void create_shell_runtime(Shell& shell) {
+void create_shell_runtime() {
   if (!on_main_thread()) {
     runtime::fatal_stop("the kiosque event loop must be created on the main thread");
   }
@@ -29,17 +29,6 @@ void create_shell_runtime(Shell& shell) {
     throw ShellError("event loop", display != nullptr && *display != '\0'
                                        ? std::string("cannot open display ") + display
                                        : std::string("no display to open (DISPLAY is not set)"));
-  }
-  // SIGTERM and SIGINT end the loop as a quit message does: exit code 0. Until
-  // here the early start ended the process on them at once.
-  for (int signal_number : {SIGTERM, SIGINT}) {
-    g_unix_signal_add(
-        signal_number,
-        [](gpointer data) -> gboolean {
-          static_cast<Shell*>(data)->loop.request_exit(0);
-          return G_SOURCE_REMOVE;
-        },
-        &shell);
   }
 }
 
@@ -58,6 +47,20 @@ void set_up(Shell& shell) {
 }
 
 [[noreturn]] void run_shell(Shell& shell) {
+  // SIGTERM and SIGINT end the loop as a quit message does: exit code 0. Until
+  // here the early start ended the process on them at once; from here its
+  // handler wakes the loop, and ends the process itself should the loop not
+  // end in time.
+  int quit = runtime::take_quits_in_loop();
+  if (quit >= 0) {
+    g_unix_fd_add_full(
+        G_PRIORITY_HIGH, quit, G_IO_IN,
+        [](gint, GIOCondition, gpointer data) -> gboolean {
+          static_cast<Shell*>(data)->loop.request_exit(0);
+          return G_SOURCE_REMOVE;
+        },
+        &shell, nullptr);
+  }
   g_idle_add_full(
       G_PRIORITY_HIGH,
       [](gpointer data) -> gboolean {
@@ -69,6 +72,8 @@ void set_up(Shell& shell) {
   while (!shell.loop.exitRequested) {
     g_main_context_iteration(nullptr, TRUE);
   }
+  finish_local_web_form_rules();
+  shell.temporaryFolder.reset();
   if (shell.loop.pendingStop) std::rethrow_exception(shell.loop.pendingStop);
   runtime::exit_process(shell.loop.exitCode);
 }
@@ -83,7 +88,8 @@ ShellError run(Builder builder, orvelane::ApplicationContext context) {
   try {
     shell->app = make_app_core(std::move(builder), std::move(context));
     apply_fixed_web_engine_folder(shell->app->context.configuration.bundle.windowsPackaging.webEngineInstallMode);
-    gtk::create_shell_runtime(*shell);
+    shell->temporaryFolder = gtk::TemporaryFolder::take();
+    gtk::create_shell_runtime();
     build_plugins_and_states(*shell->app);
   } catch (const ShellError& error) {
     return error;

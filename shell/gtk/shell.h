@@ -10,6 +10,7 @@
 
 #include "runtime/process.h"
 #include "shell/core/app_core.h"
+#include "temporary_folder.h"
 
 namespace kiosque::gtk {
 
@@ -21,15 +22,21 @@ struct EventLoop {
   // A fatal stop raised inside a callback, raised again by the loop.
   std::exception_ptr pendingStop;
 
+  // The first ending asked for holds its code. From here the process ends
+  // within the ending's deadline, whatever a callback waits on.
   void request_exit(int code) {
+    if (exitRequested) return;
     exitRequested = true;
     exitCode = code;
+    runtime::begin_ending();
   }
 };
 
 struct Shell {
   std::unique_ptr<AppCore> app;
   EventLoop loop;
+  // Removed at the ending, whatever ends the run.
+  std::unique_ptr<TemporaryFolder> temporaryFolder;
 };
 
 // Creates one window with its web view, and navigates it. Throws ShellError.

@@ -116,10 +116,13 @@ class Program:
     def __init__(self, display, name="orvelane-loopback", env=None, args=(), without_stderr=False, prefix=()):
         self.display = display
         self.data_home = tempfile.mkdtemp(prefix="orvelane-data-")
+        # A temporary folder of its own, to see what it leaves there.
+        self.temporary = tempfile.mkdtemp(prefix="orvelane-tmp-")
         environment = display.env(XDG_DATA_HOME=self.data_home) if display else dict(os.environ)
         if display is None:
             environment.pop("DISPLAY", None)
             environment["XDG_DATA_HOME"] = self.data_home
+        environment["TMPDIR"] = self.temporary
         # A value of None takes the variable out.
         for variable, value in (env or {}).items():
             if value is None:
@@ -171,6 +174,11 @@ class Program:
                 self.process.wait()
         self.stderr_file.close()
         shutil.rmtree(self.data_home, ignore_errors=True)
+        shutil.rmtree(self.temporary, ignore_errors=True)
+
+    def left_behind(self):
+        """What the program left in its temporary folder."""
+        return os.listdir(self.temporary)
 
 
 class ServiceServer:

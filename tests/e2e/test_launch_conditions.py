@@ -211,19 +211,21 @@ class SilentDisplay(SilentSocket):
 
 class StuckStart(unittest.TestCase):
     """A start that waits forever for an answer: a quit signal still ends it,
-    with exit code 0."""
+    with exit code 0, and so do two in a row."""
 
-    def stop_stuck(self, program, signal_number, display=None):
+    def stop_stuck(self, program, *signal_numbers, display=None):
         time.sleep(1)
         self.assertIsNone(program.process.poll(), "the start did not wait")
         if display is not None:
             self.assertEqual(display.windows_named("ORVELANE"), [])
-        program.process.send_signal(signal_number)
+        for signal_number in signal_numbers:
+            program.process.send_signal(signal_number)
         try:
             code = program.wait(10)
         except subprocess.TimeoutExpired:
-            self.fail(f"still running 10 s after {signal_number.name}")
+            self.fail(f"still running 10 s after {[number.name for number in signal_numbers]}")
         self.assertEqual(code, 0, program.stderr())
+        self.assertEqual(program.left_behind(), [])
 
     def test_a_quit_signal_ends_a_start_waiting_on_a_display_that_never_answers(self):
         for signal_number in (signal.SIGINT, signal.SIGTERM):
@@ -251,7 +253,42 @@ class StuckStart(unittest.TestCase):
                                                 "NO_AT_BRIDGE": None})
                 self.addCleanup(program.stop)
                 bus.wait_for_connection()
-                self.stop_stuck(program, signal_number, display)
+                self.stop_stuck(program, signal_number, display=display)
+
+    def test_a_quit_signal_ends_a_loop_waiting_on_a_session_bus_that_never_answers(self):
+        # Once the display is open, the event loop's first work makes the web
+        # view, and the toolkit asks the session bus on the way: with the
+        # accessibility bridge off, or on and answered by an accessibility bus
+        # of its own, that is where the start waits.
+        display = Display()
+        self.addCleanup(display.close)
+        folder = tempfile.mkdtemp(prefix="orvelane-bus-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        accessibility_bus = os.path.join(folder, "accessibility")
+        daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address",
+                                   f"--address=unix:path={accessibility_bus}"],
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.addCleanup(daemon.stdout.close)
+        self.addCleanup(daemon.wait)
+        self.addCleanup(daemon.terminate)
+        self.assertTrue(daemon.stdout.readline().startswith("unix:"), "the accessibility bus did not start")
+        accessibility = {
+            "off": {"NO_AT_BRIDGE": "1"},
+            "on, with a bus of its own": {"NO_AT_BRIDGE": None, "AT_SPI_BUS_ADDRESS": f"unix:path={accessibility_bus}"},
+        }
+        quits = ((signal.SIGTERM,), (signal.SIGINT,), (signal.SIGTERM, signal.SIGTERM), (signal.SIGINT, signal.SIGTERM))
+        for case, environment in accessibility.items():
+            for signal_numbers in quits:
+                with self.subTest(accessibility=case, quits=[number.name for number in signal_numbers]):
+                    address = os.path.join(folder, "session-" + "-".join(number.name for number in signal_numbers))
+                    bus = SilentSocket(address)
+                    self.addCleanup(bus.close)
+                    program = Program(display, env={"DBUS_SESSION_BUS_ADDRESS": f"unix:path={address}", **environment})
+                    self.addCleanup(program.stop)
+                    bus.wait_for_connection()
+                    self.stop_stuck(program, *signal_numbers, display=display)
+                    bus.close()
+                    os.unlink(address)
 
 
 class EarlySignals(DisplayTestCase):
@@ -265,6 +302,7 @@ class EarlySignals(DisplayTestCase):
                 time.sleep(delay)
                 program.process.send_signal(signal_number)
                 self.assertEqual(program.wait(), 0, program.stderr())
+                self.assertEqual(program.left_behind(), [])
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@ import http.server
 import json
 import os
 import shutil
+import signal
 import tempfile
 import threading
 import time
@@ -253,9 +254,12 @@ class LocalAppOrigin(DisplayTestCase):
                 self.assertEqual(local.connection_count(), 0)
                 self.assertIn("the rules that keep the network away from the local app host cannot be kept in "
                               f"{data_home}/app.orvelane.desktop/cache/content-filters", program.stderr())
-                # The temporary store is gone once the rules are in force.
-                self.assertEqual(os.listdir(temporary), [])
+                # The temporary store is gone once the rules are in force; the
+                # run's own temporary folder goes with the run.
+                [run_folder] = os.listdir(temporary)
+                self.assertEqual(os.listdir(os.path.join(temporary, run_folder)), [])
                 program.stop()
+                self.assertEqual(os.listdir(temporary), [])
 
     def test_without_any_store_for_the_rules_nothing_loads(self):
         data_home = self.make_data_home()
@@ -306,6 +310,157 @@ class LocalAppOrigin(DisplayTestCase):
         folder = tempfile.mkdtemp(prefix="orvelane-data-")
         self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
         return folder
+
+
+def file_at(path):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8"):
+        pass
+
+
+class NothingLeftBehind(DisplayTestCase):
+    """However a run ends, it leaves nothing in the temporary folder: not the
+    temporary store of a run whose store cannot be written, and not the
+    engine's work files of a compilation under way. What a run that did not
+    reach its ending left, the next start removes, and never what another
+    running instance uses."""
+
+    RUN_PREFIX = "kiosque-run-"
+    STORE_PREFIX = "kiosque-content-filters-"
+
+    def unwritable_store(self, case):
+        """A data folder whose rules' store cannot be written."""
+        data_home = self.make_folder()
+        folder = os.path.join(data_home, "app.orvelane.desktop")
+        if case == "a file in place of the store":
+            file_at(os.path.join(folder, "cache", "content-filters"))
+        else:
+            os.makedirs(folder)
+            os.chmod(folder, 0o555)
+            self.addCleanup(os.chmod, folder, 0o755)
+        return data_home
+
+    def start_with(self, data_home, temporary):
+        return self.start(env={"XDG_DATA_HOME": data_home, "TMPDIR": temporary}, prefix=WITHOUT_ROOTS_WAIVER)
+
+    def make_folder(self):
+        folder = tempfile.mkdtemp(prefix="orvelane-data-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        return folder
+
+    @staticmethod
+    def wait_for_entry(folder, prefix, besides=()):
+        """The path of the first entry of `folder` whose name begins with
+        `prefix`, other than `besides`, looked for as often as can be: the
+        engine's work lives for milliseconds."""
+        def entry():
+            try:
+                names = os.listdir(folder)
+            except FileNotFoundError:
+                return None
+            return next((os.path.join(folder, name) for name in names
+                         if name.startswith(prefix) and name not in besides), None)
+        return wait_for(entry, interval=0.0002, what=f"an entry {prefix}… in {folder}")
+
+    def wait_for_store(self, temporary, besides=()):
+        """The temporary store, in the program's own temporary folder."""
+        run_folder = self.wait_for_entry(temporary, self.RUN_PREFIX, besides)
+        return run_folder, self.wait_for_entry(run_folder, self.STORE_PREFIX)
+
+    def stopped_while_the_temporary_store_lives(self, case, temporary):
+        """The program held (SIGSTOP) while its temporary store lives, and its
+        own temporary folder. The store lives for milliseconds: a stop that
+        comes too late is tried again."""
+        for _ in range(10):
+            program = self.start_with(self.unwritable_store(case), temporary)
+            run_folder, store = self.wait_for_store(temporary)
+            program.process.send_signal(signal.SIGSTOP)
+            if os.path.isdir(store):
+                return program, run_folder
+            program.process.send_signal(signal.SIGCONT)
+            program.stop()
+        self.fail("the temporary store was always gone before the program stopped")
+
+    def test_a_quit_while_the_temporary_store_lives_leaves_nothing(self):
+        self.serve({"/tarvin/": ("text/html", "<p>service</p>")})
+        for case in ("a file in place of the store", "a read-only data folder"):
+            for signal_number in (signal.SIGTERM, signal.SIGINT, signal.SIGTERM):
+                with self.subTest(case=case, signal=signal_number.name):
+                    temporary = self.make_folder()
+                    program = self.start_with(self.unwritable_store(case), temporary)
+                    self.wait_for_store(temporary)
+                    program.process.send_signal(signal_number)
+                    self.assertEqual(program.wait(), 0, program.stderr())
+                    self.assertEqual(os.listdir(temporary), [])
+
+    def test_a_window_closed_while_the_temporary_store_lives_leaves_nothing(self):
+        self.serve({"/tarvin/": ("text/html", "<p>service</p>")})
+        temporary = self.make_folder()
+        # Held where it is while the user closes the window, then let go.
+        program, _ = self.stopped_while_the_temporary_store_lives("a read-only data folder", temporary)
+        try:
+            window = program.window()
+            self.display.run("xdotool", "windowactivate", str(window), check=False)
+            time.sleep(0.5)
+            self.display.run("xdotool", "key", "--clearmodifiers", "alt+F4", check=False)
+            time.sleep(0.5)
+        finally:
+            program.process.send_signal(signal.SIGCONT)
+        self.assertEqual(program.wait(), 0, program.stderr())
+        self.assertEqual(os.listdir(temporary), [])
+
+    def test_a_quit_while_the_engine_compiles_leaves_its_work_file_nowhere_and_keeps_the_rules(self):
+        service = self.serve({"/tarvin/": ("text/html", "<p>service</p>")})
+        for signal_number in (signal.SIGTERM, signal.SIGINT):
+            with self.subTest(signal=signal_number.name):
+                data_home = self.make_folder()
+                temporary = self.make_folder()
+                program = self.start_with(data_home, temporary)
+                run_folder = self.wait_for_entry(temporary, self.RUN_PREFIX)
+                self.wait_for_entry(run_folder, "ContentRuleList")
+                program.process.send_signal(signal_number)
+                self.assertEqual(program.wait(), 0, program.stderr())
+                self.assertEqual(os.listdir(temporary), [])
+                # The rules were compiled to the end, and kept: the next run reads them.
+                store = os.path.join(data_home, "app.orvelane.desktop", "cache", "content-filters")
+                self.assertEqual(len(os.listdir(store)), 1, os.listdir(store))
+                with service.lock:
+                    service.requests.clear()
+                again = self.start_with(data_home, temporary)
+                wait_for(lambda: service.requested("/tarvin/"), what="the page")
+                again.stop()
+                self.assertEqual(os.listdir(temporary), [])
+
+    def test_the_next_start_removes_what_a_killed_run_left_and_never_what_a_running_one_uses(self):
+        service = self.serve({"/tarvin/": ("text/html", "<p>service</p>")})
+        temporary = self.make_folder()
+        # Killed while its temporary store lives; held there first, as a run
+        # still at work.
+        killed, left = self.stopped_while_the_temporary_store_lives("a read-only data folder", temporary)
+        left_behind = sorted(os.path.relpath(os.path.join(folder, name), temporary)
+                             for folder, folders, files in os.walk(temporary) for name in folders + files)
+
+        # Another run, while that one lives, leaves it as it is.
+        other = self.start_with(self.unwritable_store("a file in place of the store"), temporary)
+        wait_for(lambda: service.requested("/tarvin/"), what="the other run's page")
+        other.stop()
+        self.assertEqual(sorted(os.path.relpath(os.path.join(folder, name), temporary)
+                                for folder, folders, files in os.walk(temporary) for name in folders + files),
+                         left_behind)
+
+        killed.process.kill()
+        killed.wait()
+        # The next start removes it, whether its own store can be written or not.
+        for case in ("a writable store", "a read-only data folder"):
+            with self.subTest(case):
+                if case != "a writable store":
+                    # As a killed run leaves it, once more.
+                    file_at(os.path.join(left, "ContentRuleList-AbC123"))
+                data_home = self.make_folder() if case == "a writable store" else self.unwritable_store(case)
+                program = self.start_with(data_home, temporary)
+                wait_for(lambda: not os.path.exists(left), what="the killed run's folder to go")
+                program.stop()
+                self.assertEqual(os.listdir(temporary), [])
 
 
 if __name__ == "__main__":

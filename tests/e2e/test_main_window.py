@@ -3,6 +3,7 @@
 import os
 import re
 import shutil
+import signal
 import tempfile
 import time
 import unittest
@@ -72,12 +73,17 @@ class MainWindow(DisplayTestCase):
         wait_for(lambda: server.requested("/tarvin/"), what="the service page")
         wait_for(lambda: geometry(self.display, window)[2:] == (1280, 820), what="the client area")
 
-    def test_sigterm_ends_the_program_with_zero(self):
+    def test_a_quit_signal_ends_the_program_with_zero(self):
         self.serve({"/tarvin/": ("text/html", "<p>service</p>")})
-        program = self.start()
-        program.window()
-        program.process.terminate()
-        self.assertEqual(program.wait(), 0)
+        for quits in ((signal.SIGTERM,), (signal.SIGINT,), (signal.SIGTERM, signal.SIGTERM),
+                      (signal.SIGINT, signal.SIGINT)):
+            with self.subTest(quits=[number.name for number in quits]):
+                program = self.start()
+                program.window()
+                for number in quits:
+                    program.process.send_signal(number)
+                self.assertEqual(program.wait(), 0)
+                self.assertEqual(program.left_behind(), [])
 
 
 class DataFolder(DisplayTestCase):
@@ -92,6 +98,7 @@ class DataFolder(DisplayTestCase):
         time.sleep(1)
         first.close_from_window_manager(window)
         self.assertEqual(first.wait(), 0)
+        self.assertEqual(first.left_behind(), [])
         self.assertEqual(server.cookies_seen, [])
         self.assertTrue(os.path.isdir(os.path.join(data_home, "app.orvelane.desktop")))
 
@@ -127,6 +134,7 @@ class FailedStarts(unittest.TestCase):
         self.addCleanup(program.stop)
         self.assertEqual(program.wait(), 101)
         self.assertEqual(program.stderr().count(self.START_FAILURE), 1)
+        self.assertEqual(program.left_behind(), [])
 
     def test_without_standard_error_a_failed_start_still_ends_with_101(self):
         program = Program(None, without_stderr=True)
@@ -142,6 +150,7 @@ class FailedStarts(unittest.TestCase):
         err = program.stderr()
         self.assertIn("Failed to setup app: ", err)
         self.assertNotIn(self.START_FAILURE, err)
+        self.assertEqual(program.left_behind(), [])
 
     def test_address_without_scheme_stops_before_any_window(self):
         display = Display()

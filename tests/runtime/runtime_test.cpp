@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "runtime/early_start.h"
 #include "runtime/fatal_stop.h"
@@ -82,6 +85,20 @@ TEST(EarlyStartDeathTest, ClosedStandardStreamsAreOpenedOnDevNull) {
       testing::ExitedWithCode(0), "");
 }
 
+// The process as the program file starts it: the early start, then the body's
+// run time with `entry`.
+[[noreturn]] void run_as_program(void (*entry)()) {
+  QuitControl* quits = early_start();
+  std::_Exit(start(entry, quits));
+}
+
+void report_a_failure() {
+  try {
+    fatal_stop("the start failed");
+  } catch (const FatalStop&) {
+  }
+}
+
 // Before the event loop, a quit signal ends the process at once, wherever the
 // start is: with 0, or with 101 once a failure has been reported.
 TEST(EarlyStartDeathTest, AQuitSignalBeforeTheLoopEndsTheProcessAtOnce) {
@@ -97,22 +114,94 @@ TEST(EarlyStartDeathTest, AQuitSignalBeforeTheLoopEndsTheProcessAtOnce) {
         {
           static Case chosen;
           chosen = item;
-          volatile sig_atomic_t* quit_exit_code = early_start();
-          start(
-              [] {
-                if (chosen.failed_first) {
-                  try {
-                    fatal_stop("the start failed");
-                  } catch (const FatalStop&) {
-                  }
-                }
-                ::raise(chosen.signal_number);
-                std::_Exit(2);
-              },
-              quit_exit_code);
-          std::_Exit(3);
+          run_as_program([] {
+            if (chosen.failed_first) report_a_failure();
+            ::raise(chosen.signal_number);
+            std::_Exit(2);
+          });
         },
         testing::ExitedWithCode(item.exit_code), "");
+  }
+}
+
+bool readable(int fd) {
+  pollfd wanted{fd, POLLIN, 0};
+  return ::poll(&wanted, 1, 0) == 1;
+}
+
+// Once the loop takes quits, a quit wakes it and the process goes on, to end
+// as the loop ends it. Whatever began the ending (a quit, or the loop itself,
+// as when the last window is gone), the process then ends within the deadline
+// even when the loop never ends, and a further quit ends it at once; both with
+// 0, or 101 once a failure has been reported.
+TEST(EarlyStartDeathTest, OnceTheEndingHasBegunTheProcessEndsWhateverTheLoopDoes) {
+  struct Case {
+    bool quit_begins;
+    bool then_quit;
+    bool failed_first;
+    int exit_code;
+  };
+  std::vector<Case> cases;
+  for (bool quit_begins : {true, false}) {
+    for (bool then_quit : {true, false}) {
+      for (bool failed_first : {false, true}) {
+        cases.push_back({quit_begins, then_quit, failed_first, failed_first ? 101 : 0});
+      }
+    }
+  }
+  for (const Case& item : cases) {
+    SCOPED_TRACE(std::string(item.quit_begins ? "a quit" : "the loop") + " begins the ending, then " +
+                 (item.then_quit ? "a second quit" : "the loop never ends") +
+                 (item.failed_first ? ", after a failure" : ""));
+    EXPECT_EXIT(
+        {
+          static Case chosen;
+          chosen = item;
+          run_as_program([] {
+            if (chosen.failed_first) report_a_failure();
+            int wake = take_quits_in_loop();
+            if (wake < 0 || readable(wake)) std::_Exit(2);
+            if (chosen.quit_begins) {
+              ::raise(SIGTERM);
+              // Taken by the loop: the process goes on.
+              if (!readable(wake)) std::_Exit(3);
+            } else {
+              begin_ending();
+            }
+            if (chosen.then_quit) {
+              ::raise(SIGINT);
+              std::_Exit(4);
+            }
+            for (;;) ::pause();
+          });
+        },
+        testing::ExitedWithCode(item.exit_code), "");
+  }
+}
+
+// The run's temporary folder is empty until the loop runs: a quit that ends
+// the process at once removes it then. One that something has filled stays,
+// for a later start to remove.
+TEST(EarlyStartDeathTest, AnEndAtOnceRemovesTheRunsFolderWhileItIsEmpty) {
+  for (bool filled : {false, true}) {
+    SCOPED_TRACE(filled ? "filled" : "empty");
+    static std::string folder;
+    folder = testing::TempDir() + "run-folder-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const std::string inside = folder + "/ContentRuleList-abc123";
+    if (filled) std::fclose(std::fopen(inside.c_str(), "w"));
+    EXPECT_EXIT(
+        {
+          run_as_program([] {
+            remove_when_ending_at_once(folder);
+            ::raise(SIGTERM);
+            std::_Exit(2);
+          });
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(::access(folder.c_str(), F_OK) == 0, filled);
+    ::unlink(inside.c_str());
+    ::rmdir(folder.c_str());
   }
 }
 
@@ -125,8 +214,7 @@ TEST(EarlyStartDeathTest, AReportToABrokenPipeIsLostAndTheExitCodeStays) {
         if (::pipe(ends) != 0) std::_Exit(4);
         ::close(ends[0]);
         ::dup2(ends[1], STDERR_FILENO);
-        volatile sig_atomic_t* quit_exit_code = early_start();
-        std::_Exit(start([] { fatal_stop("nobody reads this"); }, quit_exit_code));
+        run_as_program([] { fatal_stop("nobody reads this"); });
       },
       testing::ExitedWithCode(101), "");
 }
