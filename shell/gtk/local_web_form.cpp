@@ -183,10 +183,36 @@ void on_read(GObject* store, GAsyncResult* result, gpointer) {
 
 gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* failing_uri, GError* error, gpointer) {
   // Only what the engine refused to load: a load given up for another one
-  // stays given up.
-  if (error->domain != WEBKIT_POLICY_ERROR) return FALSE;
+  // stays given up, and so does one whose decision was to ignore it (a
+  // redirect answered below already has its page on the way).
+  if (error->domain != WEBKIT_POLICY_ERROR ||
+      error->code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) {
+    return FALSE;
+  }
   std::optional<std::string> local = local_scheme_form(failing_uri);
   if (!local) return FALSE;
+  webkit_web_view_load_uri(view, local->c_str());
+  return TRUE;
+}
+
+// A redirect of the main frame to the local app host. The engine refuses it
+// as it refuses any load there, but then reports the address that redirected,
+// not the one refused; so it is answered here, before anything is sent, from
+// the embedded pages as a navigation there is. The view's address is already
+// the one that the main frame's redirect leads to; a frame's redirect leaves
+// it as it was, and the frame stays refused.
+gboolean answer_redirect_locally(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                 gpointer) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  if (!webkit_navigation_action_is_redirect(action)) return FALSE;
+  const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const char* shown = webkit_web_view_get_uri(view);
+  if (target == nullptr || shown == nullptr || std::strcmp(target, shown) != 0) return FALSE;
+  std::optional<std::string> local = local_scheme_form(target);
+  if (!local) return FALSE;
+  webkit_policy_decision_ignore(decision);
   webkit_web_view_load_uri(view, local->c_str());
   return TRUE;
 }
@@ -195,6 +221,7 @@ gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* failing_uri
 
 void block_local_web_form(Shell& shell, WebKitWebView* view) {
   g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), nullptr);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(answer_redirect_locally), nullptr);
   BlockRules& rules = block_rules();
   if (rules.filter != nullptr) {
     webkit_user_content_manager_add_filter(webkit_web_view_get_user_content_manager(view), rules.filter);

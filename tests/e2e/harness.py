@@ -183,11 +183,13 @@ class Program:
 
 class ServiceServer:
     """A stand-in for the service on the loopback origin of the test build.
-    `pages` maps a path to (content type, body); every request is recorded, and
-    a page may POST what it found to /report."""
+    `pages` maps a path to (content type, body), `redirects` a path to (status,
+    location); every request is recorded, and a page may POST what it found to
+    /report."""
 
-    def __init__(self, pages=None):
+    def __init__(self, pages=None, redirects=None):
         self.pages = dict(pages or {})
+        self.redirects = dict(redirects or {})
         self.requests = []
         self.reports = []
         self.set_cookie = None  # a Set-Cookie value sent with every page
@@ -205,7 +207,15 @@ class ServiceServer:
                     server.requests.append(self.path)
                     if self.headers.get("Cookie"):
                         server.cookies_seen.append(self.headers.get("Cookie"))
-                page = server.pages.get(urllib.parse.urlsplit(self.path).path)
+                path = urllib.parse.urlsplit(self.path).path
+                if path in server.redirects:
+                    status, location = server.redirects[path]
+                    self.send_response(status)
+                    self.send_header("Location", location)
+                    self.send_header("Content-Length", "0")
+                    self.end_headers()
+                    return
+                page = server.pages.get(path)
                 if page is None:
                     self.send_response(404)
                     self.end_headers()
@@ -267,8 +277,8 @@ class DisplayTestCase(unittest.TestCase):
         self.addCleanup(running.stop)
         return running
 
-    def serve(self, pages=None):
-        server = ServiceServer(pages)
+    def serve(self, pages=None, redirects=None):
+        server = ServiceServer(pages, redirects)
         self.addCleanup(server.close)
         return server
 

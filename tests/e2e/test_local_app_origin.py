@@ -204,20 +204,56 @@ class LocalAppOrigin(DisplayTestCase):
         self.assertEqual(local.connection_count(), 0)
         self.assertFalse(service.requested("/shown"))
 
-    def test_a_window_redirected_to_the_local_host_is_refused(self):
+    def test_a_window_redirected_to_the_local_host_comes_back_through_the_start_page(self):
+        # The service sends the window to an address of its own, which
+        # redirects it to the local host: the window gets the start page of the
+        # same path, which sends it back, and nothing reaches the local host.
+        local = self.listen()
+        page = """<!doctype html><title>service</title><script>
+        if (sessionStorage.getItem("left")) {
+          fetch("/returned", { method: "POST", body: location.href });
+        } else {
+          sessionStorage.setItem("left", "1");
+          location.href = "/tarvin/ailleurs";
+        }
+        </script>"""
+        cases = (
+            (302, f"http://kiosque.localhost:{local.port}/par-redirection?x=1"),
+            (307, f"http://kiosque.localhost.:{local.port}/par-redirection?x=1"),
+            (302, f"HTTP://Kiosque.LOCALHOST.:{local.port}/par-redirection?x=1"),
+            (307, f"https://kiosque.localhost:{local.port}/par-redirection?x=1"),
+        )
+        service = self.serve({"/tarvin/": ("text/html", page)})
+        for status, location in cases:
+            with self.subTest(status=status, location=location):
+                with service.lock:
+                    service.redirects["/tarvin/ailleurs"] = (status, location)
+                    service.requests.clear()
+                    service.reports.clear()
+                program, log = self.start_watched()
+                program.window()
+                self.assertEqual(service.wait_for_report("/returned"), f"{LOOPBACK_ORIGIN}/tarvin/")
+                self.assertTrue(service.requested("/tarvin/ailleurs"))
+                self.assertEqual(self.local_requests(log), ["kiosque://localhost/par-redirection?x=1"])
+                self.assertEqual(local.connection_count(), 0)
+                program.stop()
+
+    def test_a_window_redirected_to_the_local_host_by_another_site_also_comes_back(self):
         local = self.listen()
         redirector = self.listen()
         target = urllib.parse.quote(f"http://kiosque.localhost:{local.port}/par-redirection", safe="")
         redirect = f"http://127.0.0.1:{redirector.port}/?to={target}"
-        service = self.serve({"/tarvin/": ("text/html", f"<script>location.href = {json.dumps(redirect)};</script>")})
+        page = f"""<!doctype html><title>service</title><script>
+        if (sessionStorage.getItem("left")) fetch("/returned", {{ method: "POST", body: location.href }});
+        else {{ sessionStorage.setItem("left", "1"); location.href = {json.dumps(redirect)}; }}
+        </script>"""
+        service = self.serve({"/tarvin/": ("text/html", page)})
         program, log = self.start_watched()
         program.window()
-        wait_for(lambda: redirector.requests, what="the redirect to be asked for")
-        # Whatever the redirect led to would follow at once; leave it time all the same.
-        time.sleep(3)
+        self.assertEqual(service.wait_for_report("/returned"), f"{LOOPBACK_ORIGIN}/tarvin/")
+        self.assertEqual(len(redirector.requests), 1, redirector.requests)
+        self.assertEqual(self.local_requests(log), ["kiosque://localhost/par-redirection"])
         self.assertEqual(local.connection_count(), 0)
-        self.assertEqual(self.local_requests(log), [])
-        self.assertIsNone(program.process.poll())
         self.assertFalse(service.requested("/shown"))
 
     def test_where_the_rules_cannot_be_kept_they_are_in_force_all_the_same(self):
