@@ -1,16 +1,14 @@
 #include "process.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 
 #include <windows.h>
 
-#include "early_start.h"
 #include "fatal_stop.h"
+#include "quit_control.h"
 #include "threads.h"
 
 namespace runtime {
@@ -24,24 +22,7 @@ void note_failure() {
   if (quit_control != nullptr) quit_control->exitCode = kFailedStartExitCode;
 }
 
-int take_quits_in_loop() {
-  int ends[2];
-  if (quit_control == nullptr || ::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
-  quit_control->wakeFd = ends[1];
-  return ends[0];
-}
-
-void remove_when_ending_at_once(const std::string& folder) {
-  if (quit_control == nullptr) return;
-  quit_control->hasFolder = 0;
-  if (folder.empty() || folder.size() >= sizeof quit_control->folder) return;
-  std::memcpy(quit_control->folder, folder.c_str(), folder.size() + 1);
-  quit_control->hasFolder = 1;
-}
-
-void begin_ending() {
-  if (quit_control != nullptr) ::begin_ending(*quit_control);
-}
+QuitControl* quits() { return quit_control; }
 
 void at_exit_cleanup() {
   static std::once_flag once;
@@ -54,8 +35,8 @@ void exit_process(int code) {
   ::_exit(code);
 }
 
-int start(void (*entry)(), QuitControl* quits) {
-  quit_control = quits;
+int start(void (*entry)(), QuitControl* control) {
+  quit_control = control;
   threads::set_current(threads::make_record("main"), GetCurrentThreadId());
   install_stack_overflow_handler();
   reserve_overflow_stack();

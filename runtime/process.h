@@ -26,6 +26,12 @@ int start(void (*entry)(), QuitControl* quits = nullptr);
 // fatal stop.
 void note_failure();
 
+// The early start's control of quits that `start` was given, if any.
+QuitControl* quits();
+
+// On POSIX systems only (runtime/quits.cpp), where the early start takes the
+// quit signals:
+
 // From now on a quit signal asks the event loop to end instead of ending the
 // process at once: returns the read end of a pipe (close-on-exec, non-blocking)
 // that becomes readable when one comes. -1 where no early start took the
