@@ -90,7 +90,8 @@ function(_orvelane_is_ipv6 out text)
 endfunction()
 
 # Sets <out> to the path of the program that checks a name with xn-- labels,
-# built into the build tree the first time that one is needed.
+# built into the build tree each time that one is needed, so that it reads
+# names with the system's ICU of the day, as the engine does.
 function(_orvelane_host_name_check out)
   if(ORVELANE_HOST_NAME_CHECK)
     set(${out} "${ORVELANE_HOST_NAME_CHECK}" PARENT_SCOPE)
@@ -100,14 +101,12 @@ function(_orvelane_host_name_check out)
     message(FATAL_ERROR "Checking xn-- labels in a script needs ORVELANE_HOST_NAME_CHECK, a host_name_check program")
   endif()
   set(check "${CMAKE_BINARY_DIR}/CMakeFiles/orvelane_host_name_check")
-  if(NOT EXISTS "${check}" OR "${_orvelane_host_name_check_source}" IS_NEWER_THAN "${check}")
-    find_package(PkgConfig REQUIRED)
-    pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc)
-    try_compile(built SOURCES "${_orvelane_host_name_check_source}" NO_CACHE LINK_LIBRARIES PkgConfig::ICU
-                OUTPUT_VARIABLE log COPY_FILE "${check}")
-    if(NOT built)
-      message(FATAL_ERROR "Cannot build the check of xn-- labels (${_orvelane_host_name_check_source}):\n${log}")
-    endif()
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc)
+  try_compile(built SOURCES "${_orvelane_host_name_check_source}" NO_CACHE LINK_LIBRARIES PkgConfig::ICU
+              OUTPUT_VARIABLE log COPY_FILE "${check}")
+  if(NOT built)
+    message(FATAL_ERROR "Cannot build the check of xn-- labels (${_orvelane_host_name_check_source}):\n${log}")
   endif()
   set(${out} "${check}" PARENT_SCOPE)
 endfunction()
