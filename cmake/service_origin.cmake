@@ -8,7 +8,14 @@
 # time takes much that the web engine cannot open (an empty host, a blank in a
 # host, other schemes, "[:]", "999.1.1.1"), so the host is held here to what
 # both take as written: an IPv4 address, an IPv6 address, or a name of DNS
-# labels.
+# labels. Nor does it keep what the web engine parses but will not open: a
+# port that it never connects to, the host 0.0.0.0, or xn-- labels that are no
+# valid internationalised name.
+#
+# A name with xn-- labels is checked by a small program that the configure
+# step builds with ICU, as the engine reads it (host_name_check.c). The
+# variable ORVELANE_HOST_NAME_CHECK can name one already built, which a
+# script (cmake -P), where nothing can be built, must.
 
 # The shell's local app host, from its plain-web origin among the shell's names.
 set(_orvelane_shell_names "${CMAKE_CURRENT_LIST_DIR}/../shell/core/names.h")
@@ -20,6 +27,16 @@ string(TOLOWER "${CMAKE_MATCH_1}" _orvelane_local_app_host)
 if(NOT CMAKE_SCRIPT_MODE_FILE)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_orvelane_shell_names}")
 endif()
+
+# The ports that the web engine never connects to, whatever the scheme: the
+# "bad ports" of the Fetch standard, which it follows.
+set(_orvelane_bad_ports
+    1 7 9 11 13 15 17 19 20 21 22 23 25 37 42 43 53 69 77 79 87 95 101 102 103 104 109 110 111 113 115 117
+    119 123 135 137 139 143 161 179 389 427 465 512 513 514 515 526 530 531 532 540 548 554 556 563 587 601
+    636 989 990 993 995 1719 1720 1723 2049 3659 4045 4190 5060 5061 6000 6566 6665 6666 6667 6668 6669 6679
+    6697 10080)
+
+set(_orvelane_host_name_check_source "${CMAKE_CURRENT_LIST_DIR}/host_name_check.c")
 
 # Four decimal numbers from 0 to 255. No leading zero: the web engine would
 # read "010" as octal, another address than the one written.
@@ -72,6 +89,28 @@ function(_orvelane_is_ipv6 out text)
   endif()
 endfunction()
 
+# Sets <out> to the path of the program that checks a name with xn-- labels,
+# built into the build tree each time that one is needed, so that it reads
+# names with the system's ICU of the day, as the engine does.
+function(_orvelane_host_name_check out)
+  if(ORVELANE_HOST_NAME_CHECK)
+    set(${out} "${ORVELANE_HOST_NAME_CHECK}" PARENT_SCOPE)
+    return()
+  endif()
+  if(CMAKE_SCRIPT_MODE_FILE)
+    message(FATAL_ERROR "Checking xn-- labels in a script needs ORVELANE_HOST_NAME_CHECK, a host_name_check program")
+  endif()
+  set(check "${CMAKE_BINARY_DIR}/CMakeFiles/orvelane_host_name_check")
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc)
+  try_compile(built SOURCES "${_orvelane_host_name_check_source}" NO_CACHE LINK_LIBRARIES PkgConfig::ICU
+              OUTPUT_VARIABLE log COPY_FILE "${check}")
+  if(NOT built)
+    message(FATAL_ERROR "Cannot build the check of xn-- labels (${_orvelane_host_name_check_source}):\n${log}")
+  endif()
+  set(${out} "${check}" PARENT_SCOPE)
+endfunction()
+
 # Sets <out> to the reason why <host> is no host the program opens as written,
 # or to "" when it is one.
 function(_orvelane_host_reason out host)
@@ -101,6 +140,8 @@ pages; the service is never there")
     if(NOT host MATCHES "^${_orvelane_ipv4}$")
       set(reason "has a host that ends in a number but is not an IPv4 address of four numbers from 0 to 255 \
 (without leading zeros)")
+    elseif(host STREQUAL "0.0.0.0")  # the rest of 0.0.0.0/8 it opens
+      set(reason "has the host 0.0.0.0, which the web engine refuses to open")
     endif()
   elseif(NOT host MATCHES "^${label}([.]${label})*$")
     set(reason "${other}")
@@ -113,6 +154,16 @@ pages; the service is never there")
         set(reason "${other}")
       endif()
     endforeach()
+    if(reason STREQUAL "" AND lower MATCHES "(^|[.])xn--")
+      _orvelane_host_name_check(check)
+      execute_process(COMMAND "${check}" "${host}" RESULT_VARIABLE result ERROR_VARIABLE error)
+      if(result EQUAL 1)
+        set(reason "has a host whose xn-- labels are not a valid internationalised name, which the web engine \
+cannot open")
+      elseif(NOT result EQUAL 0)
+        message(FATAL_ERROR "Cannot check the xn-- labels of ORVELANE_SERVICE_ORIGIN with ${check}: ${result} ${error}")
+      endif()
+    endif()
   endif()
   set(${out} "${reason}" PARENT_SCOPE)
 endfunction()
@@ -160,9 +211,13 @@ and nothing after it (no user, path, query or fragment), for example https://sco
     set(reason "carries a path")
   else()
     _orvelane_host_reason(reason "${host}")
-    if(reason STREQUAL "" AND has_port AND
-       (NOT port MATCHES "^[1-9][0-9]?[0-9]?[0-9]?[0-9]?$" OR port GREATER 65535))
-      set(reason "has a port other than a number from 1 to 65535")
+    if(reason STREQUAL "" AND has_port)
+      list(FIND _orvelane_bad_ports "${port}" bad)
+      if(NOT port MATCHES "^[1-9][0-9]?[0-9]?[0-9]?[0-9]?$" OR port GREATER 65535)
+        set(reason "has a port other than a number from 1 to 65535")
+      elseif(bad GREATER -1)
+        set(reason "has the port ${port}, one that the web engine refuses to connect to")
+      endif()
     endif()
   endif()
 

@@ -18,7 +18,8 @@
 
 namespace {
 
-// A failed start, reported in a fatal stop's form with one write.
+// A failed start, reported in a fatal stop's form with one write, then the
+// back trace that KIOSQUE_BACKTRACE asks for, as after every fatal stop.
 int stop(QuitControl* quits, const char* message, const char* detail,
          std::source_location location = std::source_location::current()) {
   quits->exitCode = runtime::kFailedStartExitCode;
@@ -32,6 +33,7 @@ int stop(QuitControl* quits, const char* message, const char* detail,
       },
       "main", location, message, detail != nullptr ? detail : "");
   runtime::write_stderr(std::string_view(report, used));
+  runtime::write_backtrace_if_wanted();
   return runtime::kFailedStartExitCode;
 }
 

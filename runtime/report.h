@@ -1,12 +1,19 @@
 // How the run time's reports reach standard error. Header-only and on the C
 // library alone, so that the program file, which stops before the run time is
-// loaded, reports in the same form.
+// loaded, reports in the same form and with the same back trace.
 #pragma once
 
 #include <unistd.h>
+// Windows has no execinfo: a report there comes without a back trace.
+#if __has_include(<execinfo.h>)
+#include <execinfo.h>
+#define RUNTIME_HAS_BACKTRACE 1
+#endif
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <source_location>
 #include <string_view>
 
@@ -53,6 +60,19 @@ void compose_stop_report(Append&& append, std::string_view thread_name, const st
   append(":\n");
   (append(std::string_view(message)), ...);
   append("\n");
+}
+
+// After a fatal stop's report: a back trace of the calling thread, when
+// KIOSQUE_BACKTRACE asks for one, as any value other than "" and "0".
+inline void write_backtrace_if_wanted() {
+#ifdef RUNTIME_HAS_BACKTRACE
+  const char* value = std::getenv("KIOSQUE_BACKTRACE");
+  if (value == nullptr || *value == '\0' || std::strcmp(value, "0") == 0) return;
+  void* frames[64];
+  int count = ::backtrace(frames, 64);
+  write_stderr("stack backtrace:\n");
+  ::backtrace_symbols_fd(frames, count, STDERR_FILENO);
+#endif
 }
 
 }  // namespace runtime

@@ -1,6 +1,7 @@
 #include "diagnostic_text.h"
 
 #include <glib.h>
+#include <unicode/uchar.h>
 
 #include <cstdio>
 
@@ -10,7 +11,10 @@ namespace {
 // Control characters, and the characters that a terminal or an editor shows
 // as nothing or that move the rest of the line: format characters (bidi
 // overrides and isolates, zero-width characters, the byte-order mark, the
-// soft hyphen) and the line and paragraph separators.
+// soft hyphen), the line and paragraph separators, and every other
+// default-ignorable code point (Hangul fillers, variation selectors, the
+// combining grapheme joiner, and those not yet assigned, which a program that
+// does not know them must draw as nothing).
 bool is_hidden(gunichar c) {
   switch (g_unichar_type(c)) {
     case G_UNICODE_CONTROL:
@@ -19,7 +23,7 @@ bool is_hidden(gunichar c) {
     case G_UNICODE_PARAGRAPH_SEPARATOR:
       return true;
     default:
-      return false;
+      return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT) != 0;
   }
 }
 

@@ -1,9 +1,11 @@
 """The program's two files as the build makes them: the body exports only its
 entry and the allocation functions that it replaces, and the program file needs
-nothing but the C library. A build without the tests makes the program alone."""
+nothing but the C library. A build without the tests makes the program alone,
+and a first set-up for it configures without a warning."""
 
 import os
 import re
+import shutil
 import subprocess
 import tempfile
 import unittest
@@ -52,6 +54,21 @@ class BuildWithoutTests(unittest.TestCase):
         generators = {"icon_group", "asset_table_generator"}
         self.assertEqual(self.executables("-DORVELANE_TESTS=OFF"), {"orvelane"} | generators)
         self.assertIn("webkit_echo", self.executables("-DORVELANE_TESTS=OFF", "-DORVELANE_BENCHMARKS=ON"))
+
+    def test_a_first_setup_for_the_program_alone_configures_without_a_warning(self):
+        # As scripts/run begins on a fresh checkout: scripts/setup without the tests.
+        def build_trees(folder, names):
+            if os.path.realpath(folder) != os.path.realpath(SOURCE_DIR):
+                return []
+            return [name for name in names if name.startswith("build") or name == ".git"]
+
+        with tempfile.TemporaryDirectory(prefix="orvelane-setup-") as folder:
+            source = shutil.copytree(SOURCE_DIR, os.path.join(folder, "source"), ignore=build_trees)
+            result = subprocess.run([os.path.join(source, "scripts", "setup")], capture_output=True, text=True,
+                                    timeout=600)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertTrue(os.path.exists(os.path.join(source, "build", "CMakeCache.txt")))
+        self.assertNotRegex(result.stderr, r"CMake (\w+ )?Warning")
 
 
 if __name__ == "__main__":

@@ -34,6 +34,19 @@ TEST(DiagnosticText, ShowsWholeCharactersAndEscapesTheRest) {
       {"a\u2028b\u2029c", "a\\u{2028}b\\u{2029}c"},
       {"co\u00adde", "co\\u{ad}de"},                // a soft hyphen
       {"\U000e0041", "\\u{e0041}"},                  // a tag character of four bytes
+      // The other default-ignorable code points, drawn as nothing too.
+      {"a\u115fb\u1160c", "a\\u{115f}b\\u{1160}c"},  // Hangul fillers
+      {"\u3164\uffa0", "\\u{3164}\\u{ffa0}"},
+      {"e\u034f\u0301", "e\\u{34f}\u0301"},  // the combining grapheme joiner; the accent stays
+      {"\u17b4\u17b5", "\\u{17b4}\\u{17b5}"},
+      {"\u180b\u180c\u180d\u180f", "\\u{180b}\\u{180c}\\u{180d}\\u{180f}"},
+      {"\u2764\ufe0f\ufe00", "\u2764\\u{fe0f}\\u{fe00}"},  // variation selectors
+      {"\u845b\U000e0100\U000e01ef", "\u845b\\u{e0100}\\u{e01ef}"},
+      {"\u2065\ufff0\ufff8", "\\u{2065}\\u{fff0}\\u{fff8}"},  // not yet assigned
+      {"\U000e0000\U000e0fff", "\\u{e0000}\\u{e0fff}"},
+      // Their neighbours that show.
+      {"\u115e\u1161\u3163\u3165\uffa1\u17b6\u180a\u1810\ufe10",
+       "\u115e\u1161\u3163\u3165\uffa1\u17b6\u180a\u1810\ufe10"},
       {"a\u00a0b\u3000c", "a\u00a0b\u3000c"},       // spaces show as spaces
       {"\xc3", "\\xC3"},          // "é" cut short at the end
       {"\xc3(", "\\xC3("},

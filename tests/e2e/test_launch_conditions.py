@@ -137,6 +137,35 @@ class LauncherReport(unittest.TestCase):
             r"\.so: cannot open shared object file: No such file or directory\n\Z"))
         self.assertEqual(len(writes), 1, writes)
 
+    def test_a_back_trace_follows_when_asked_as_after_every_fatal_stop(self):
+        with tempfile.TemporaryDirectory(prefix="orvelane-alone-") as folder:
+            alone = shutil.copy(harness.program(), folder)
+            stops = (
+                ("launcher", alone, r"thread 'main' stopped at runtime/launcher\.cpp:\d+:\d+:\n"
+                                    r"cannot load the program's body: [^\n]+\n"),
+                ("body", harness.program("orvelane-noscheme"),
+                 r"thread 'kiosque builds generated context' stopped at \S+:\d+:\d+:\n[^\n]+\n"),
+            )
+            # Frames as the C library writes them: the object, where in it, the address.
+            frames = r"stack backtrace:\n(\S+\(\S*\)\[0x[0-9a-f]+\]\n)+"
+            for what, path, report in stops:
+                for value, traced in ((None, False), ("", False), ("0", False), ("1", True), ("full", True)):
+                    with self.subTest(what, KIOSQUE_BACKTRACE=value):
+                        environment = dict(os.environ)
+                        environment.pop("DISPLAY", None)
+                        environment.pop("KIOSQUE_BACKTRACE", None)
+                        if value is not None:
+                            environment["KIOSQUE_BACKTRACE"] = value
+                        result = subprocess.run([path], env=environment, stdout=subprocess.DEVNULL,
+                                                stderr=subprocess.PIPE, timeout=60)
+                        self.assertEqual(result.returncode, 101)
+                        stderr = result.stderr.decode("utf-8")
+                        if traced:
+                            self.assertRegex(stderr, re.compile(r"\A" + report + frames))
+                        else:
+                            self.assertRegex(stderr, re.compile(r"\A" + report))
+                            self.assertNotIn("stack backtrace", stderr)
+
 
 class BodyInTheGlobalScope(DisplayTestCase):
     def test_the_toolkits_builder_finds_a_handler_by_name_in_the_program(self):

@@ -54,8 +54,11 @@ std::string expected_text(const PageRequest& request, const std::string& page_ur
 }
 
 // The JSON library's reading of the message, where it reads it at all and the
-// text nests little enough for the library's recursive parts.
+// text nests little enough for the library's recursive parts. A zero byte is
+// never JSON (the page's JSON.parse refuses it anywhere), but the library
+// takes one for the end of its input and would read the text before it.
 std::optional<nlohmann::json> library_reading(const std::string& text) {
+  if (text.find('\0') != std::string::npos) return std::nullopt;
   std::size_t open = 0;
   for (char c : text) open += c == '[' || c == '{';
   if (open > 1000) return std::nullopt;

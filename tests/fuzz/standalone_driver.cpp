@@ -95,6 +95,9 @@ std::vector<std::string> seeds() {
       message("types", "\"options\":[\"headers\"],\"invokeKey\":\"@KEY@\""),
       message("plugin:kiosque-channel|fetch",
               "\"options\":{\"headers\":{\"Kiosque-Channel-Id\":7,\"Kiosque-Invoke-Key\":\"@KEY@\"}}"),
+      // JSON followed by a zero byte, which the JSON library takes for the end.
+      message("a", "") + '\0',
+      message("a", "\"invokeKey\":\"@KEY@\"") + '\0',
       "[\"cmd\",\"@KEY@\"]",
       "\"@KEY@\"",
       "",
