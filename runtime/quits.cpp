@@ -11,9 +11,10 @@
 namespace runtime {
 
 int take_quits_in_loop() {
+  QuitControl* control = quits();
   int ends[2];
-  if (quits() == nullptr || ::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
-  quits()->wakeFd = ends[1];
+  if (control == nullptr || ::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
+  control->wakeFd = ends[1];
   return ends[0];
 }
 
@@ -27,7 +28,7 @@ void remove_when_ending_at_once(const std::string& folder) {
 }
 
 void begin_ending() {
-  if (quits() != nullptr) ::begin_ending(*quits());
+  if (QuitControl* control = quits()) ::begin_ending(*control);
 }
 
 }  // namespace runtime

@@ -277,6 +277,18 @@ class DisplayTestCase(unittest.TestCase):
         self.addCleanup(running.stop)
         return running
 
+    def folder(self):
+        """A new folder, removed after the test."""
+        folder = tempfile.mkdtemp(prefix="orvelane-test-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        return folder
+
+    def read_only(self, path):
+        """`path` made a read-only folder for the test's time."""
+        os.makedirs(path, exist_ok=True)
+        os.chmod(path, 0o555)
+        self.addCleanup(os.chmod, path, 0o755)
+
     def serve(self, pages=None, redirects=None):
         server = ServiceServer(pages, redirects)
         self.addCleanup(server.close)
@@ -285,9 +297,7 @@ class DisplayTestCase(unittest.TestCase):
     def start_watched(self, name="orvelane-loopback"):
         """The program with the local-scheme probe: returns it and the log in
         which the probe writes the address of each local-scheme request."""
-        folder = tempfile.mkdtemp(prefix="orvelane-probe-")
-        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
-        log = os.path.join(folder, "local-scheme.log")
+        log = os.path.join(self.folder(), "local-scheme.log")
         probe = os.path.join(BUILD_DIR, "local_scheme_probe.so")
         self.assertTrue(os.path.exists(probe), probe)
         return self.start(name=name, env={"LD_PRELOAD": probe, "KIOSQUE_PROBE_LOG": log}), log

@@ -6,9 +6,7 @@ page that the window is sent to there comes from the program's own pages."""
 import http.server
 import json
 import os
-import shutil
 import signal
-import tempfile
 import threading
 import time
 import unittest
@@ -257,22 +255,13 @@ class LocalAppOrigin(DisplayTestCase):
         self.assertFalse(service.requested("/shown"))
 
     def test_where_the_rules_cannot_be_kept_they_are_in_force_all_the_same(self):
-        def file_at(path):
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "w", encoding="utf-8"):
-                pass
-
-        def read_only(path):
-            os.makedirs(path, exist_ok=True)
-            os.chmod(path, 0o555)
-            self.addCleanup(os.chmod, path, 0o755)
 
         cases = {
             "a file in place of the cache folder": lambda folder: file_at(os.path.join(folder, "cache")),
             "a file in place of the rules' folder": lambda folder: file_at(
                 os.path.join(folder, "cache", "content-filters")),
-            "a read-only data folder": read_only,
-            "a read-only cache folder": lambda folder: read_only(os.path.join(folder, "cache")),
+            "a read-only data folder": self.read_only,
+            "a read-only cache folder": lambda folder: self.read_only(os.path.join(folder, "cache")),
         }
         local = self.listen()
         service = self.serve({"/tarvin/": ("text/html", IMAGE_PAGE % {"port": local.port})})
@@ -280,9 +269,9 @@ class LocalAppOrigin(DisplayTestCase):
             with self.subTest(case):
                 with service.lock:
                     service.reports.clear()
-                data_home = self.make_data_home()
+                data_home = self.folder()
                 prepare(os.path.join(data_home, "app.orvelane.desktop"))
-                temporary = self.make_data_home()
+                temporary = self.folder()
                 program = self.start(env={"XDG_DATA_HOME": data_home, "TMPDIR": temporary},
                                      prefix=WITHOUT_ROOTS_WAIVER)
                 self.assertEqual(service.wait_for_report(), "failed")
@@ -298,7 +287,7 @@ class LocalAppOrigin(DisplayTestCase):
                 self.assertEqual(os.listdir(temporary), [])
 
     def test_without_any_store_for_the_rules_nothing_loads(self):
-        data_home = self.make_data_home()
+        data_home = self.folder()
         folder = os.path.join(data_home, "app.orvelane.desktop")
         os.makedirs(folder)
         with open(os.path.join(folder, "cache"), "w", encoding="utf-8"):
@@ -316,7 +305,7 @@ class LocalAppOrigin(DisplayTestCase):
 
     def test_the_first_page_waits_until_the_rules_are_in_force(self):
         # A first run compiles the rules and keeps them with the engine's cache.
-        data_home = self.make_data_home()
+        data_home = self.folder()
         service = self.serve({"/tarvin/": ("text/html", "<p>service</p>")})
         first = self.start(env={"XDG_DATA_HOME": data_home})
         wait_for(lambda: service.requested("/tarvin/"), what="the first run's page")
@@ -342,11 +331,6 @@ class LocalAppOrigin(DisplayTestCase):
         os.close(os.open(pipe, os.O_WRONLY | os.O_NONBLOCK))
         wait_for(lambda: service.requested("/tarvin/"), what="the page")
 
-    def make_data_home(self):
-        folder = tempfile.mkdtemp(prefix="orvelane-data-")
-        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
-        return folder
-
 
 def file_at(path):
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -366,74 +350,69 @@ class NothingLeftBehind(DisplayTestCase):
 
     def unwritable_store(self, case):
         """A data folder whose rules' store cannot be written."""
-        data_home = self.make_folder()
+        data_home = self.folder()
         folder = os.path.join(data_home, "app.orvelane.desktop")
         if case == "a file in place of the store":
             file_at(os.path.join(folder, "cache", "content-filters"))
         else:
-            os.makedirs(folder)
-            os.chmod(folder, 0o555)
-            self.addCleanup(os.chmod, folder, 0o755)
+            self.read_only(folder)
         return data_home
 
     def start_with(self, data_home, temporary):
         return self.start(env={"XDG_DATA_HOME": data_home, "TMPDIR": temporary}, prefix=WITHOUT_ROOTS_WAIVER)
 
-    def make_folder(self):
-        folder = tempfile.mkdtemp(prefix="orvelane-data-")
-        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
-        return folder
-
-    @staticmethod
-    def wait_for_entry(folder, prefix, besides=()):
-        """The path of the first entry of `folder` whose name begins with
-        `prefix`, other than `besides`, looked for as often as can be: the
-        engine's work lives for milliseconds."""
-        def entry():
-            try:
-                names = os.listdir(folder)
-            except FileNotFoundError:
-                return None
-            return next((os.path.join(folder, name) for name in names
-                         if name.startswith(prefix) and name not in besides), None)
-        return wait_for(entry, interval=0.0002, what=f"an entry {prefix}… in {folder}")
-
-    def wait_for_store(self, temporary, besides=()):
-        """The temporary store, in the program's own temporary folder."""
-        run_folder = self.wait_for_entry(temporary, self.RUN_PREFIX, besides)
-        return run_folder, self.wait_for_entry(run_folder, self.STORE_PREFIX)
-
-    def stopped_while_the_temporary_store_lives(self, case, temporary):
-        """The program held (SIGSTOP) while its temporary store lives, and its
-        own temporary folder. The store lives for milliseconds: a stop that
-        comes too late is tried again."""
+    def held_while(self, data_home, temporary, prefix):
+        """The program, started on `data_home`, held (SIGSTOP) while an entry
+        `prefix`… of its own temporary folder exists (the temporary store, the
+        engine's work file), and that folder. Such an entry lives for
+        milliseconds: a start whose entry was missed, or gone before the stop,
+        is tried again on a new data folder (`data_home` is called for one)."""
         for _ in range(10):
-            program = self.start_with(self.unwritable_store(case), temporary)
-            run_folder, store = self.wait_for_store(temporary)
-            program.process.send_signal(signal.SIGSTOP)
-            if os.path.isdir(store):
-                return program, run_folder
-            program.process.send_signal(signal.SIGCONT)
+            before = set(os.listdir(temporary))
+            program = self.start_with(data_home(), temporary)
+            run_folder = wait_for(lambda: next((os.path.join(temporary, name) for name in os.listdir(temporary)
+                                                if name.startswith(self.RUN_PREFIX) and name not in before), None),
+                                  what="the program's temporary folder")
+            entry = None
+            deadline = time.monotonic() + 10
+            while entry is None and time.monotonic() < deadline:
+                try:
+                    entry = next((name for name in os.listdir(run_folder) if name.startswith(prefix)), None)
+                except FileNotFoundError:
+                    break
+                time.sleep(0.0002)
+            if entry is not None:
+                program.process.send_signal(signal.SIGSTOP)
+                if os.path.exists(os.path.join(run_folder, entry)):
+                    return program, run_folder
+                program.process.send_signal(signal.SIGCONT)
             program.stop()
-        self.fail("the temporary store was always gone before the program stopped")
+        self.fail(f"never held while an entry {prefix}… of the program's temporary folder existed")
+
+    def quit_while(self, data_home, temporary, prefix, signal_number):
+        """A quit that comes while an entry `prefix`… exists, as held_while."""
+        program, _ = self.held_while(data_home, temporary, prefix)
+        program.process.send_signal(signal_number)
+        program.process.send_signal(signal.SIGCONT)
+        return program
 
     def test_a_quit_while_the_temporary_store_lives_leaves_nothing(self):
         self.serve({"/tarvin/": ("text/html", "<p>service</p>")})
         for case in ("a file in place of the store", "a read-only data folder"):
             for signal_number in (signal.SIGTERM, signal.SIGINT, signal.SIGTERM):
                 with self.subTest(case=case, signal=signal_number.name):
-                    temporary = self.make_folder()
-                    program = self.start_with(self.unwritable_store(case), temporary)
-                    self.wait_for_store(temporary)
-                    program.process.send_signal(signal_number)
+                    temporary = self.folder()
+                    program = self.quit_while(lambda: self.unwritable_store(case), temporary, self.STORE_PREFIX,
+                                              signal_number)
                     self.assertEqual(program.wait(), 0, program.stderr())
                     self.assertEqual(os.listdir(temporary), [])
 
     def test_a_window_closed_while_the_temporary_store_lives_leaves_nothing(self):
         self.serve({"/tarvin/": ("text/html", "<p>service</p>")})
-        temporary = self.make_folder()
+        temporary = self.folder()
         # Held where it is while the user closes the window, then let go.
-        program, _ = self.stopped_while_the_temporary_store_lives("a read-only data folder", temporary)
+        program, _ = self.held_while(lambda: self.unwritable_store("a read-only data folder"), temporary,
+                                     self.STORE_PREFIX)
         try:
             window = program.window()
             self.display.run("xdotool", "windowactivate", str(window), check=False)
@@ -449,12 +428,15 @@ class NothingLeftBehind(DisplayTestCase):
         service = self.serve({"/tarvin/": ("text/html", "<p>service</p>")})
         for signal_number in (signal.SIGTERM, signal.SIGINT):
             with self.subTest(signal=signal_number.name):
-                data_home = self.make_folder()
-                temporary = self.make_folder()
-                program = self.start_with(data_home, temporary)
-                run_folder = self.wait_for_entry(temporary, self.RUN_PREFIX)
-                self.wait_for_entry(run_folder, "ContentRuleList")
-                program.process.send_signal(signal_number)
+                data_homes = []
+
+                def first_start():
+                    data_homes.append(self.folder())
+                    return data_homes[-1]
+
+                temporary = self.folder()
+                program = self.quit_while(first_start, temporary, "ContentRuleList", signal_number)
+                data_home = data_homes[-1]
                 self.assertEqual(program.wait(), 0, program.stderr())
                 self.assertEqual(os.listdir(temporary), [])
                 # The rules were compiled to the end, and kept: the next run reads them.
@@ -469,10 +451,11 @@ class NothingLeftBehind(DisplayTestCase):
 
     def test_the_next_start_removes_what_a_killed_run_left_and_never_what_a_running_one_uses(self):
         service = self.serve({"/tarvin/": ("text/html", "<p>service</p>")})
-        temporary = self.make_folder()
+        temporary = self.folder()
         # Killed while its temporary store lives; held there first, as a run
         # still at work.
-        killed, left = self.stopped_while_the_temporary_store_lives("a read-only data folder", temporary)
+        killed, left = self.held_while(lambda: self.unwritable_store("a read-only data folder"), temporary,
+                                       self.STORE_PREFIX)
         left_behind = sorted(os.path.relpath(os.path.join(folder, name), temporary)
                              for folder, folders, files in os.walk(temporary) for name in folders + files)
 
@@ -492,7 +475,7 @@ class NothingLeftBehind(DisplayTestCase):
                 if case != "a writable store":
                     # As a killed run leaves it, once more.
                     file_at(os.path.join(left, "ContentRuleList-AbC123"))
-                data_home = self.make_folder() if case == "a writable store" else self.unwritable_store(case)
+                data_home = self.folder() if case == "a writable store" else self.unwritable_store(case)
                 program = self.start_with(data_home, temporary)
                 wait_for(lambda: not os.path.exists(left), what="the killed run's folder to go")
                 program.stop()

@@ -2,9 +2,7 @@
 
 import os
 import re
-import shutil
 import signal
-import tempfile
 import time
 import unittest
 
@@ -91,7 +89,7 @@ class DataFolder(DisplayTestCase):
         server = self.serve({"/tarvin/": ("text/html", "<!doctype html><title>t</title><p>service</p>")})
         # The service stores a cookie, as its login does.
         server.set_cookie = "session=abc123; Max-Age=3600; Path=/"
-        data_home = self.temporary_folder()
+        data_home = self.folder()
         first = self.start(env={"XDG_DATA_HOME": data_home})
         window = first.window()
         wait_for(lambda: server.requested("/tarvin/"), what="the first visit")
@@ -108,11 +106,6 @@ class DataFolder(DisplayTestCase):
         second.window()
         wait_for(lambda: server.requested("/tarvin/"), what="the second visit")
         self.assertIn("session=abc123", server.cookies_seen)
-
-    def temporary_folder(self):
-        folder = tempfile.mkdtemp(prefix="orvelane-home-")
-        self.addCleanup(shutil.rmtree, folder, True)
-        return folder
 
 
 class ScaledWindow(DisplayTestCase):
